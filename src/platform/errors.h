@@ -1,0 +1,71 @@
+// Error types raised by the program's own file, text and list operations.
+// Messages are Polish, UTF-8, and name what failed; system reasons come from the OS as it words them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvath::platform {
+
+// Base of every error that the error display shows.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The system's own description of an errno value.
+std::string system_reason(int error_code);
+
+// A file exists (or should) but cannot be opened for reading.
+class FileOpenError : public Error {
+public:
+    FileOpenError(const std::filesystem::path& path, int error_code);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// A file cannot be created for writing.
+class FileCreateError : public Error {
+public:
+    FileCreateError(const std::filesystem::path& path, int error_code);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// A read, write or close failed; carries the system error code.
+class IoError : public Error {
+public:
+    explicit IoError(int error_code);
+    IoError(int error_code, const std::filesystem::path& path);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// An index outside a line list.
+class ListIndexError : public Error {
+public:
+    ListIndexError(std::int64_t index, std::size_t count);
+};
+
+// A text that is not a decimal digit.
+class ConversionError : public Error {
+public:
+    explicit ConversionError(std::u16string_view text);
+};
+
+// A progress maximum below the minimum 0.
+class ProgressRangeError : public Error {
+public:
+    explicit ProgressRangeError(std::int64_t value);
+};
+
+} // namespace korvath::platform

@@ -1,0 +1,37 @@
+// The few services the core asks of the main window. The window implements this; tests use a fake.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvath {
+
+class WindowPort {
+public:
+    virtual ~WindowPort() = default;
+
+    // Appends one whole line to the run log, after the last line.
+    virtual void append_log(std::u16string_view line) = 0;
+
+    virtual void set_progress_position(int position) = 0;
+    // Refuses a maximum below 0 with platform::ProgressRangeError, changing nothing.
+    virtual void set_progress_maximum(int maximum) = 0;
+    virtual int progress_maximum() const = 0;
+
+    // Handles every pending window event, then returns.
+    virtual void process_events() = 0;
+
+    // Modal notice box; returns when it is closed. '\r' starts a new line.
+    virtual void show_notice(std::u16string_view text) = 0;
+
+    // Enables or disables both commands (generate, save report).
+    virtual void set_commands_enabled(bool enabled) = 0;
+
+    // Current operator text, read at every use.
+    virtual std::u16string operator_text() const = 0;
+
+    // True when only numbers with a locality record are written.
+    virtual bool only_matched() const = 0;
+};
+
+} // namespace korvath
