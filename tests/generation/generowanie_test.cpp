@@ -66,8 +66,8 @@ std::string plan(const std::vector<Blok>& bloki) {
 std::string wiersze_bez_rekordu(const std::string& poczatek) {
     std::string s;
     for (int i = 0; i < 1000; ++i) {
-        char suf[4];
-        std::snprintf(suf, sizeof suf, "%03d", i);
+        const char suf[] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                            static_cast<char>('0' + i % 10), '\0'};
         s += poczatek + suf + "\r\n";
     }
     return s;
@@ -165,6 +165,10 @@ struct PrzypadekListy {
     std::string wartosc{};
     std::vector<std::string> poczatki; // handed over with six characters, in order
 };
+
+void PrintTo(const PrzypadekListy& p, std::ostream* os) {
+    *os << '"' << p.wartosc << '"';
+}
 
 class ListaCyfr : public GenerowanieTest, public ::testing::WithParamInterface<PrzypadekListy> {};
 
