@@ -6,6 +6,8 @@
 #include "platform/window_port.h"
 
 #include <climits>
+#include <cstdlib>
+#include <new>
 
 namespace korvath {
 
@@ -52,19 +54,35 @@ void Zapisz_rekord(Rekord_MC& rekord, const std::array<std::u16string, 9>& pola)
     zapisz_pole(rekord.rodzaj, pola[8]);
 }
 
-Baza_MC::Baza_MC()
-    : sloty_(std::make_unique<std::array<Rekord_MC, ROZMIAR_BAZY>>()),
-      indeks_{{std::u16string{}, 1}} {}
+void Baza_MC::Zwolnij::operator()(Rekord_MC* sloty) const noexcept {
+    std::free(sloty);
+}
 
-void Baza_MC::zbuduj_indeks() {
+Baza_MC::Baza_MC()
+    : sloty_(static_cast<Rekord_MC*>(std::calloc(ROZMIAR_BAZY, sizeof(Rekord_MC)))),
+      indeks_{{std::u16string{}, 1}} {
+    if (!sloty_)
+        throw std::bad_alloc();
+}
+
+void Baza_MC::zbuduj_indeks(int wypelnione) {
+    wypelnione = std::clamp(wypelnione, 0, ROZMIAR_BAZY);
     indeks_.clear();
-    indeks_.reserve(ROZMIAR_BAZY);
-    for (int nr = 1; nr <= ROZMIAR_BAZY; ++nr)
-        indeks_.emplace_back(platform::cp1250_decode(rekord(nr).mc.bajty()), nr);
+    int pierwszy_pusty = wypelnione < ROZMIAR_BAZY ? wypelnione + 1 : 0;
+    for (int nr = wypelnione; nr >= 1; --nr) {
+        const auto klucz = rekord(nr).mc.bajty();
+        if (!klucz.empty())
+            indeks_.emplace_back(platform::cp1250_decode(klucz), nr);
+        else
+            pierwszy_pusty = nr;
+    }
+    if (pierwszy_pusty != 0)
+        indeks_.emplace_back(std::u16string{}, pierwszy_pusty);
     // Pairs sort by key, then by slot, so the first of equal keys is the lowest slot.
     std::sort(indeks_.begin(), indeks_.end());
-    const auto koniec = std::unique(indeks_.begin(), indeks_.end(),
-                                    [](const auto& a, const auto& b) { return a.first == b.first; });
+    const auto koniec =
+        std::unique(indeks_.begin(), indeks_.end(),
+                    [](const auto& a, const auto& b) { return a.first == b.first; });
     indeks_.erase(koniec, indeks_.end());
     indeks_.shrink_to_fit();
 }
@@ -108,7 +126,7 @@ Wynik_wczytania Wczytaj_baze(Baza_MC& baza, const std::filesystem::path& folder,
 
     wynik.obcieto = liczba - 1 > ROZMIAR_BAZY;
     wynik.linii_danych = static_cast<std::size_t>(std::max<std::int64_t>(liczba - 1, 0));
-    baza.zbuduj_indeks();
+    baza.zbuduj_indeks(static_cast<int>(ostatni));
     return wynik;
 }
 
