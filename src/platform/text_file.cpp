@@ -66,10 +66,29 @@ std::u16string decode_utf8_strict(std::string_view bytes) {
 
 } // namespace
 
-const std::u16string& LineList::at(std::int64_t index) const {
+LineList::LineList(std::u16string text) : text_(std::move(text)) {
+    std::size_t start = 0;
+    std::size_t i = 0;
+    const std::size_t end = text_.size();
+    while (i < end) {
+        const char16_t c = text_[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines_.push_back({start, i - start});
+        i += (c == u'\r' && i + 1 < end && text_[i + 1] == u'\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < end)
+        lines_.push_back({start, end - start});
+}
+
+std::u16string_view LineList::at(std::int64_t index) const {
     if (index < 0 || static_cast<std::uint64_t>(index) >= lines_.size())
         throw ListIndexError(index, lines_.size());
-    return lines_[static_cast<std::size_t>(index)];
+    const Stretch line = lines_[static_cast<std::size_t>(index)];
+    return std::u16string_view(text_).substr(line.start, line.length);
 }
 
 std::u16string decode_text_file(std::string_view bytes) {
@@ -85,25 +104,6 @@ std::u16string decode_text_file(std::string_view bytes) {
     if (const auto nul = text.find(u'\0'); nul != std::u16string::npos)
         text.resize(nul);
     return text;
-}
-
-std::vector<std::u16string> split_lines(std::u16string_view text) {
-    std::vector<std::u16string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(text.substr(start, i - start));
-        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
@@ -139,7 +139,7 @@ std::string read_file_bytes(const std::filesystem::path& path) {
 }
 
 LineList read_text_lines(const std::filesystem::path& path) {
-    return LineList(split_lines(decode_text_file(read_file_bytes(path))));
+    return LineList(decode_text_file(read_file_bytes(path)));
 }
 
 } // namespace korvath::platform

@@ -10,25 +10,29 @@
 namespace korvath::platform {
 
 // Lines numbered from 0; asking outside the list raises ListIndexError.
+// The text is held once; lines are stretches of it, so a large file costs two allocations.
 class LineList {
 public:
     LineList() = default;
-    explicit LineList(std::vector<std::u16string> lines) : lines_(std::move(lines)) {}
+    // Breaks at CR LF, lone CR and lone LF; LF CR is two breaks; a final break adds no line.
+    explicit LineList(std::u16string text);
 
     std::size_t size() const noexcept { return lines_.size(); }
-    const std::u16string& at(std::int64_t index) const;
+    std::u16string_view at(std::int64_t index) const;
 
 private:
-    std::vector<std::u16string> lines_;
+    struct Stretch {
+        std::size_t start;
+        std::size_t length;
+    };
+    std::u16string text_;
+    std::vector<Stretch> lines_;
 };
 
 // Bytes to text: a leading mark selects UTF-8 (EF BB BF), UTF-16 LE (FF FE) or UTF-16 BE (FE FF)
 // and is dropped; otherwise Windows-1250. Invalid UTF-8 behind the mark gives the empty text.
 // The text ends at its first NUL.
 std::u16string decode_text_file(std::string_view bytes);
-
-// Breaks at CR LF, lone CR and lone LF; LF CR is two breaks; a final break adds no line.
-std::vector<std::u16string> split_lines(std::u16string_view text);
 
 // Reads the whole file (opened read-only, closed at once). Failure to open: FileOpenError.
 LineList read_text_lines(const std::filesystem::path& path);

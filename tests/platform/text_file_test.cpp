@@ -33,7 +33,7 @@ TEST_P(ReadLines, SplitsDecodedTextAsExpected) {
     const LineList list = read_text_lines(file);
     std::vector<std::u16string> got;
     for (std::size_t i = 0; i < list.size(); ++i)
-        got.push_back(list.at(static_cast<std::int64_t>(i)));
+        got.emplace_back(list.at(static_cast<std::int64_t>(i)));
     EXPECT_EQ(got, GetParam().lines);
 }
 
@@ -114,7 +114,7 @@ TEST(ReadLinesErrors, FolderIsAnOpenError) {
 }
 
 TEST(LineListTest, IndexOutsideTheListIsAnIndexError) {
-    const LineList list({u"a", u"b"});
+    const LineList list(u"a\r\nb");
     EXPECT_EQ(list.at(1), u"b");
     EXPECT_THROW(list.at(-2), ListIndexError);
     EXPECT_THROW(list.at(2), ListIndexError);
