@@ -140,8 +140,8 @@ void TForm1::zbuduj_kontrolki() {
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
 
     setTabOrder(Button1, Memo1);
-    setTabOrder(Memo1, ProgressBar1);
-    setTabOrder(ProgressBar1, Button2);
+    // ProgressBar1 takes no focus, so the order goes on from Memo1 to Button2.
+    setTabOrder(Memo1, Button2);
     setTabOrder(Button2, ComboBox1);
     setTabOrder(ComboBox1, CheckBox1);
 
