@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+
+#include "platform/zeroed_memory.h"
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace korvath {
@@ -17,8 +20,8 @@ class WindowPort;
 // A length-prefixed Windows-1250 text of fixed capacity in bytes.
 template <std::size_t Capacity> struct Pole {
     static constexpr std::size_t pojemnosc = Capacity;
-    std::uint8_t dlugosc = 0;
-    std::array<char, Capacity> dane{};
+    std::uint8_t dlugosc;
+    std::array<char, Capacity> dane;
 
     std::string_view bajty() const noexcept { return {dane.data(), dlugosc}; }
     // Keeps the first Capacity bytes; the rest is dropped.
@@ -40,6 +43,9 @@ struct Rekord_MC {
     Pole<50> rodzaj;
 };
 
+// Trivial, so the table can come zeroed from the allocator: every field starts empty.
+static_assert(std::is_trivial_v<Rekord_MC>);
+
 constexpr int ROZMIAR_BAZY = 70000;
 
 // Nine fields of one data line, in file order, as the splitting rules give them.
@@ -53,24 +59,27 @@ public:
     Baza_MC();
 
     // Slots 1..ROZMIAR_BAZY.
-    const Rekord_MC& rekord(int nr) const { return (*sloty_)[static_cast<std::size_t>(nr - 1)]; }
-    Rekord_MC& rekord(int nr) { return (*sloty_)[static_cast<std::size_t>(nr - 1)]; }
+    const Rekord_MC& rekord(int nr) const { return sloty_[static_cast<std::size_t>(nr - 1)]; }
+    Rekord_MC& rekord(int nr) { return sloty_[static_cast<std::size_t>(nr - 1)]; }
 
     // Lowest slot whose key, read back as text, equals mc exactly; 0 when none.
     int Szukaj_rekordu(std::u16string_view mc) const;
 
-    // Rebuilds the lookup index from the slots; called once the slots have been filled.
-    void zbuduj_indeks();
+    // Rebuilds the lookup index from slots 1..wypelnione; the slots above must still be empty.
+    // Looking only at written slots keeps the untouched part of the table out of memory.
+    void zbuduj_indeks(int wypelnione = ROZMIAR_BAZY);
 
 private:
-    std::unique_ptr<std::array<Rekord_MC, ROZMIAR_BAZY>> sloty_;
+    // One zeroed allocation for all slots; untouched pages cost no memory until written.
+    platform::ZeroedMemory pamiec_;
+    Rekord_MC* sloty_;
     // Keys sorted, each with its lowest slot.
     std::vector<std::pair<std::u16string, int>> indeks_;
 };
 
 struct Wynik_wczytania {
-    bool brak_pliku = false;   // notice shown, table untouched
-    bool obcieto = false;      // more than ROZMIAR_BAZY data lines; the rest was not stored
+    bool brak_pliku = false; // notice shown, table untouched
+    bool obcieto = false;    // more than ROZMIAR_BAZY data lines; the rest was not stored
     std::size_t linii_danych = 0;
 };
 

@@ -1,5 +1,6 @@
 // Error types raised by the program's own file, text and list operations.
-// Messages are Polish, UTF-8, and name what failed; system reasons come from the OS as it words them.
+// Messages are Polish, UTF-8, and name what failed; system reasons come from the OS as it words
+// them.
 #pragma once
 
 #include <cstdint>

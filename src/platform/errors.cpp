@@ -1,0 +1,50 @@
+#include "platform/errors.h"
+
+#include "platform/text.h"
+
+#include <system_error>
+
+namespace korvath::platform {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) {
+    return "\u201E" + path.string() + "\u201D";
+}
+
+} // namespace
+
+std::string system_reason(int error_code) {
+    return std::generic_category().message(error_code);
+}
+
+FileOpenError::FileOpenError(const std::filesystem::path& path, int error_code)
+    : Error("Nie można otworzyć pliku " + quoted(path) + ": " + system_reason(error_code) + "."),
+      code_(error_code) {}
+
+FileCreateError::FileCreateError(const std::filesystem::path& path, int error_code)
+    : Error("Nie można utworzyć pliku " + quoted(path) + ": " + system_reason(error_code) + "."),
+      code_(error_code) {}
+
+IoError::IoError(int error_code)
+    : Error("Błąd wejścia/wyjścia (kod " + std::to_string(error_code) +
+            "): " + system_reason(error_code) + "."),
+      code_(error_code) {}
+
+IoError::IoError(int error_code, const std::filesystem::path& path)
+    : Error("Błąd wejścia/wyjścia (kod " + std::to_string(error_code) + ") w pliku " +
+            quoted(path) + ": " + system_reason(error_code) + "."),
+      code_(error_code) {}
+
+ListIndexError::ListIndexError(std::int64_t index, std::size_t count)
+    : Error("Indeks listy poza zakresem (" + std::to_string(index) +
+            "), liczba wierszy: " + std::to_string(count) + ".") {}
+
+ConversionError::ConversionError(std::u16string_view text)
+    : Error("\u201E" + to_utf8(text) + "\u201D nie jest prawidłową wartością całkowitą.") {}
+
+ProgressRangeError::ProgressRangeError(std::int64_t value)
+    : Error("Wartość " + std::to_string(value) +
+            " jest poza zakresem paska postępu (najmniejsza dozwolona: 0).") {}
+
+} // namespace korvath::platform

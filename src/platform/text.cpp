@@ -1,0 +1,87 @@
+#include "platform/text.h"
+
+#include "platform/errors.h"
+
+#include <unicode/ustring.h>
+
+#include <algorithm>
+
+namespace korvath::platform {
+
+std::size_t find_text(std::u16string_view needle, std::u16string_view text) noexcept {
+    if (needle.empty())
+        return 0;
+    const auto at = text.find(needle);
+    return at == std::u16string_view::npos ? 0 : at + 1;
+}
+
+std::u16string copy_text(std::u16string_view text, std::int64_t index, std::int64_t count) {
+    const auto length = static_cast<std::int64_t>(text.size());
+    if (index < 1)
+        index = 1;
+    if (count <= 0 || index > length)
+        return {};
+    count = std::min(count, length - index + 1);
+    return std::u16string(
+        text.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
+}
+
+void delete_text(std::u16string& text, std::int64_t index, std::int64_t count) {
+    const auto length = static_cast<std::int64_t>(text.size());
+    if (index < 1 || index > length || count <= 0)
+        return;
+    count = std::min(count, length - index + 1);
+    text.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
+}
+
+std::u16string trim_text(std::u16string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] <= u' ')
+        ++first;
+    while (last > first && text[last - 1] <= u' ')
+        --last;
+    return std::u16string(text.substr(first, last - first));
+}
+
+int digit_value(std::u16string_view one_char) {
+    if (one_char.size() != 1 || one_char[0] < u'0' || one_char[0] > u'9')
+        throw ConversionError(one_char);
+    return one_char[0] - u'0';
+}
+
+std::u16string decimal_text(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::string to_utf8(std::u16string_view text) {
+    if (text.empty())
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    const auto* source = reinterpret_cast<const UChar*>(text.data());
+    const auto source_length = static_cast<int32_t>(text.size());
+    u_strToUTF8WithSub(nullptr, 0, &length, source, source_length, 0xFFFD, nullptr, &status);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), length, &length, source, source_length, 0xFFFD, nullptr,
+                       &status);
+    return out;
+}
+
+std::u16string from_utf8(std::string_view text) {
+    if (text.empty())
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    const auto source_length = static_cast<int32_t>(text.size());
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), source_length, 0xFFFD, nullptr, &status);
+    std::u16string out(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), length, &length, text.data(),
+                         source_length, 0xFFFD, nullptr, &status);
+    return out;
+}
+
+} // namespace korvath::platform

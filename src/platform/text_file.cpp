@@ -1,0 +1,145 @@
+#include "platform/text_file.h"
+
+#include "platform/cp1250.h"
+#include "platform/errors.h"
+
+#include <unicode/ustring.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvath::platform {
+
+namespace {
+
+// Closes the descriptor however the read ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool starts_with(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(0, mark.size()) == mark;
+}
+
+std::u16string decode_utf16(std::string_view bytes, bool little_endian) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = little_endian ? static_cast<char16_t>(first | (second << 8))
+                                : static_cast<char16_t>((first << 8) | second);
+    }
+    return text;
+}
+
+// Strict UTF-8: one ill-formed sequence and the whole text is rejected.
+std::u16string decode_utf8_strict(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    const auto source_length = static_cast<int32_t>(bytes.size());
+    u_strFromUTF8(nullptr, 0, &length, bytes.data(), source_length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return {};
+    std::u16string text(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(text.data()), length, &length, bytes.data(),
+                  source_length, &status);
+    if (U_FAILURE(status))
+        return {};
+    return text;
+}
+
+} // namespace
+
+const std::u16string& LineList::at(std::int64_t index) const {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= lines_.size())
+        throw ListIndexError(index, lines_.size());
+    return lines_[static_cast<std::size_t>(index)];
+}
+
+std::u16string decode_text_file(std::string_view bytes) {
+    std::u16string text;
+    if (starts_with(bytes, "\xEF\xBB\xBF"))
+        text = decode_utf8_strict(bytes.substr(3));
+    else if (starts_with(bytes, "\xFF\xFE"))
+        text = decode_utf16(bytes.substr(2), true);
+    else if (starts_with(bytes, "\xFE\xFF"))
+        text = decode_utf16(bytes.substr(2), false);
+    else
+        text = cp1250_decode(bytes);
+    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos)
+        text.resize(nul);
+    return text;
+}
+
+std::vector<std::u16string> split_lines(std::u16string_view text) {
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.emplace_back(text.substr(start, i - start));
+        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw FileOpenError(path, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileOpenError(path, errno);
+    if (S_ISDIR(info.st_mode))
+        throw FileOpenError(path, EISDIR);
+
+    // Read straight into the result; the size from fstat is only a first guess, since the file
+    // may be a pipe or may change while it is read.
+    std::string bytes;
+    std::size_t used = 0;
+    bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError(errno, path);
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+LineList read_text_lines(const std::filesystem::path& path) {
+    return LineList(split_lines(decode_text_file(read_file_bytes(path))));
+}
+
+} // namespace korvath::platform
