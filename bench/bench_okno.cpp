@@ -1,0 +1,163 @@
+// The window's own costs: the start-up load of a full MCdb.csv through the window beside the core
+// load alone, and appending log lines with pending events processed after each one, batched
+// view against a view repainted for every line.
+#include "app/AOknoGl.h"
+#include "app/application.h"
+#include "app/style.h"
+#include "locality/baza_mc.h"
+#include "platform/window_port.h"
+#include "sample_data.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class QuietWindow : public korvath::WindowPort {
+public:
+    void append_log(std::u16string_view) override {}
+    void set_progress_position(int) override {}
+    void set_progress_maximum(int maximum) override { maximum_ = maximum; }
+    int progress_maximum() const override { return maximum_; }
+    void process_events() override {}
+    void show_notice(std::u16string_view) override {}
+    void set_commands_enabled(bool) override {}
+    std::u16string operator_text() const override { return {}; }
+    bool only_matched() const override { return true; }
+
+private:
+    int maximum_ = 0;
+};
+
+// A folder with a full 70,000-record MCdb.csv, the table (written once, so that neither side pays
+// the first page faults), and a shown window on both.
+struct Setting {
+    std::filesystem::path folder;
+    korvath::Baza_MC table;
+    std::unique_ptr<TForm1> window;
+
+    Setting() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvath-okno-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        folder = pattern;
+        std::ofstream(folder / "MCdb.csv", std::ios::binary)
+            << korvath::gendata::make_full_scale(korvath::ROZMIAR_BAZY).mcdb;
+        QuietWindow quiet;
+        korvath::Wczytaj_baze(table, folder, quiet);
+        window = std::make_unique<TForm1>(table, folder);
+        window->AutoRun->stop();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    ~Setting() {
+        window.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Setting& setting() {
+    static Setting s;
+    return s;
+}
+
+double core_seconds = 0;
+
+void BM_load_core_alone(benchmark::State& state) {
+    Setting& s = setting();
+    QuietWindow quiet;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        korvath::Wczytaj_baze(s.table, s.folder, quiet);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    core_seconds = times[times.size() / 2];
+}
+BENCHMARK(BM_load_core_alone)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_load_through_window(benchmark::State& state) {
+    Setting& s = setting();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.window->uruchom_obsluge([&] { s.window->Wczytaj_baze(); });
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    if (core_seconds > 0) {
+        state.counters["wzgledem_rdzenia"] = times[times.size() / 2] / core_seconds;
+    }
+}
+BENCHMARK(BM_load_through_window)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Lines a full generation run writes, each followed by processing pending events.
+void BM_log_lines_batched_view(benchmark::State& state) {
+    Setting& s = setting();
+    const auto lines = state.range(0);
+    for (auto _ : state) {
+        s.window->uruchom_obsluge([&] {
+            s.window->Dziennik.clear();
+            for (int64_t i = 0; i < lines; ++i) {
+                s.window->append_log(u"Generuję numery dla początku: 123456");
+                s.window->process_events();
+            }
+        });
+    }
+    state.counters["na_linie"] = benchmark::Counter(static_cast<double>(lines),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_log_lines_batched_view)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the box brought up to date after every line: the cost the batching avoids.
+void BM_log_lines_view_every_line(benchmark::State& state) {
+    Setting& s = setting();
+    const auto lines = state.range(0);
+    QPlainTextEdit& view = *s.window->Memo1;
+    for (auto _ : state) {
+        view.clear();
+        for (int64_t i = 0; i < lines; ++i) {
+            view.appendPlainText(QStringLiteral("Generuję numery dla początku: 123456"));
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+    }
+    state.counters["na_linie"] = benchmark::Counter(static_cast<double>(lines),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_log_lines_view_every_line)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    korvath::app::Application app(argc, argv);
+    korvath::app::prepare_application(app);
+    korvath::app::apply_style(app, u"Carbon");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

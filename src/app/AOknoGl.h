@@ -1,0 +1,98 @@
+// The main window: its controls, the run log and the progress bar that the core reports to, the
+// start-up sequence that loads the locality table, and the save-report command.
+#pragma once
+
+#include "app/run_log.h"
+#include "platform/executable.h"
+#include "platform/window_port.h"
+
+#include <QMainWindow>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace korvath {
+class Baza_MC;
+}
+
+class TForm1 : public QMainWindow, public korvath::WindowPort {
+    Q_OBJECT
+
+public:
+    // folder: where the inputs lie and the save dialog opens; the executable's own folder.
+    explicit TForm1(korvath::Baza_MC& baza,
+                    std::filesystem::path folder = korvath::platform::executable_folder());
+    ~TForm1() override;
+
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    QPushButton* Button1;
+    QLabel* Label2;
+    QPlainTextEdit* Memo1;
+    QCheckBox* CheckBox1;
+    QPushButton* Button2;
+    QProgressBar* ProgressBar1;
+    QFileDialog* SaveDialog1;
+    QTimer* AutoRun;
+
+    // The lines of Memo1.
+    korvath::app::RunLog Dziennik;
+
+    void FormCreate();
+    void AutoRunTimer();
+    void Button1Click();
+    void Button2Click();
+    void Wczytaj_baze();
+    int Szukaj_rekordu(std::u16string_view mc) const;
+
+    // Runs one event handler: a close that arrives meanwhile waits for it, an error that leaves
+    // it goes to the error display, and the log view is brought up to date before the window
+    // waits for the user again.
+    void uruchom_obsluge(const std::function<void()>& obsluga);
+
+    // The error display for this window.
+    void pokaz_blad(const std::exception_ptr& blad);
+
+    int progress_position() const noexcept { return pozycja_postepu_; }
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+
+    // The window's side of the core.
+    void append_log(std::u16string_view line) override;
+    void set_progress_position(int position) override;
+    void set_progress_maximum(int maximum) override;
+    int progress_maximum() const override;
+    void process_events() override;
+    void show_notice(std::u16string_view text) override;
+    void set_commands_enabled(bool enabled) override;
+    std::u16string operator_text() const override;
+    bool only_matched() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void zbuduj_kontrolki();
+    void wysrodkuj();
+    void pokaz_postep();
+
+    korvath::Baza_MC& baza_;
+    std::filesystem::path folder_;
+    int maksimum_postepu_ = 100;
+    int pozycja_postepu_ = 0;
+    int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn
+    int trwajace_obslugi_ = 0;
+    bool zamkniecie_zadane_ = false;
+};
+
+// The one main window: set while a TForm1 exists.
+extern TForm1* Form1;

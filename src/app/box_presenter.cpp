@@ -1,0 +1,69 @@
+#include "app/box_presenter.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace korvath::app {
+
+namespace {
+
+QtBoxPresenter real_presenter;
+BoxPresenter* current = &real_presenter;
+
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(parent);
+    box.setWindowTitle(TYTUL_APLIKACJI);
+    box.setIcon(icon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(box_text(text));
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setWindowModality(Qt::ApplicationModal);
+    // The box belongs to the screen, not to the window: it opens in the screen's middle.
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        QRect frame(QPoint(), box.sizeHint());
+        frame.moveCenter(area.center());
+        box.move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    }
+    box.exec();
+}
+
+} // namespace
+
+void QtBoxPresenter::notice(QWidget* parent, const QString& text) {
+    show_box(parent, QMessageBox::NoIcon, text);
+}
+
+void QtBoxPresenter::error(QWidget* parent, const QString& text) {
+    show_box(parent, QMessageBox::Critical, text);
+}
+
+QString QtBoxPresenter::save_path(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+BoxPresenter& box_presenter() {
+    return *current;
+}
+
+BoxPresenter* set_box_presenter(BoxPresenter* presenter) {
+    BoxPresenter* previous = current;
+    current = presenter != nullptr ? presenter : &real_presenter;
+    return previous;
+}
+
+QString box_text(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+} // namespace korvath::app

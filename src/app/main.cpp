@@ -1,0 +1,21 @@
+// The program's entry: application set-up, the visual style, the one main window, the event loop.
+#include "app/AOknoGl.h"
+#include "app/application.h"
+#include "app/style.h"
+#include "locality/baza_mc.h"
+
+int main(int argc, char* argv[]) {
+    // The program reads no command line; the toolkit gets the program's name alone.
+    char nazwa[] = "korvath";
+    char* qt_argv[] = {argc > 0 ? argv[0] : nazwa, nullptr};
+    int qt_argc = 1;
+    korvath::app::Application aplikacja(qt_argc, qt_argv);
+    korvath::app::prepare_application(aplikacja);
+    korvath::app::apply_style_or_report(aplikacja, u"Carbon");
+
+    static korvath::Baza_MC baza;
+    TForm1 okno(baza);
+    okno.show();
+    korvath::app::Application::exec();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The run log: its lines are exact the moment they are added, while the text box that shows them
+// catches up in batches, since repainting the box after every line would cost more than the
+// work being logged.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class QPlainTextEdit;
+
+namespace korvath::app {
+
+class RunLog {
+public:
+    // The longest the view lags behind the lines while events are being processed.
+    static constexpr qint64 odstep_widoku_ms = 50;
+
+    explicit RunLog(QPlainTextEdit& view);
+
+    // Adds the line after the last one; the view follows at once when it last caught up long
+    // enough ago.
+    void append(const QString& line);
+    void clear();
+
+    const QStringList& lines() const noexcept { return lines_; }
+    // The whole log, every line followed by CR LF.
+    std::u16string text() const;
+
+    // Brings the view up to date, scrolled to the last line.
+    void catch_up();
+    // Catches up only when the lines have waited long enough.
+    void catch_up_if_due();
+    bool view_behind() const noexcept { return shown_ < lines_.size(); }
+
+private:
+    QPlainTextEdit& view_;
+    QStringList lines_;
+    qsizetype shown_ = 0;
+    QElapsedTimer since_catch_up_;
+};
+
+} // namespace korvath::app

@@ -1,0 +1,38 @@
+// Draws the main window after start-up, on the inputs in the given folder, into a PNG file.
+// Usage: korvath_screenshot INPUT_FOLDER OUTPUT.png (run with QT_QPA_PLATFORM=offscreen).
+#include "app/AOknoGl.h"
+#include "app/application.h"
+#include "app/style.h"
+#include "locality/baza_mc.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: korvath_screenshot INPUT_FOLDER OUTPUT.png\n");
+        return 2;
+    }
+    korvath::app::Application aplikacja(argc, argv);
+    korvath::app::prepare_application(aplikacja);
+    korvath::app::apply_style_or_report(aplikacja, u"Carbon");
+
+    static korvath::Baza_MC baza;
+    TForm1 okno(baza, argv[1]);
+    okno.show();
+    const QString plik = QString::fromLocal8Bit(argv[2]);
+    int wynik = 1;
+    // Grabbed once the start-up load has enabled the commands.
+    QTimer zegar;
+    QObject::connect(&zegar, &QTimer::timeout, [&] {
+        if (okno.Button2->isEnabled()) {
+            wynik = okno.grab().save(plik) ? 0 : 1;
+            QApplication::quit();
+        }
+    });
+    zegar.start(50);
+    QTimer::singleShot(20000, [] { QApplication::quit(); });
+    korvath::app::Application::exec();
+    return wynik;
+}

@@ -1,0 +1,114 @@
+// What the window tests share: a presenter that records the boxes instead of showing them, a
+// temporary program folder, and a window started in it.
+#pragma once
+
+#include "app/AOknoGl.h"
+#include "app/application.h"
+#include "app/box_presenter.h"
+#include "app/style.h"
+#include "locality/baza_mc.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct RecordedBox {
+    bool error;
+    QString text;
+    QStringList log; // Dziennik when the box opened
+};
+
+class RecordingPresenter : public korvath::app::BoxPresenter {
+public:
+    RecordingPresenter() : previous_(korvath::app::set_box_presenter(this)) {}
+    ~RecordingPresenter() override { korvath::app::set_box_presenter(previous_); }
+    RecordingPresenter(const RecordingPresenter&) = delete;
+    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
+
+    void notice(QWidget*, const QString& text) override { record(false, text); }
+    void error(QWidget*, const QString& text) override { record(true, text); }
+    QString save_path(QFileDialog& dialog) override {
+        ++dialogs;
+        if (inspect_dialog) {
+            inspect_dialog(dialog);
+        }
+        return answer;
+    }
+
+    QStringList texts(bool error) const {
+        QStringList result;
+        for (const RecordedBox& box : boxes) {
+            if (box.error == error) {
+                result << box.text;
+            }
+        }
+        return result;
+    }
+
+    std::vector<RecordedBox> boxes;
+    QString answer; // the save dialog's answer; empty is a cancel
+    int dialogs = 0;
+    std::function<void(QFileDialog&)> inspect_dialog;
+
+private:
+    void record(bool error, const QString& text) {
+        boxes.push_back({error, text, Form1 != nullptr ? Form1->Dziennik.lines() : QStringList()});
+    }
+    korvath::app::BoxPresenter* previous_;
+};
+
+inline void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// An MCdb.csv of a header and `records` data lines with keys 120000, 120001, ...
+inline QByteArray mcdb(int records) {
+    QByteArray bytes =
+        "mc;kod_pocztowy;poczta;miasto;gmina;powiat;wojewodztwo;mieszkancow;rodzaj\r\n";
+    for (int i = 0; i < records; ++i) {
+        bytes += QByteArray::number(120000 + i) +
+                 ";31-042;Krak\xF3w;Krak\xF3w;Krak\xF3w;Krak\xF3w;ma\xB3opolskie;800000;miasto\r\n";
+    }
+    return bytes;
+}
+
+inline const QString caption = QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2");
+inline const QStringList start_lines{
+    QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2"),
+    QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."),
+};
+inline const QString ready_line =
+    QStringLiteral("Program uruchomiony poprawnie - można generować bazy!");
+
+// A program folder and the window started in it.
+struct Started {
+    QTemporaryDir dir;
+    std::unique_ptr<korvath::Baza_MC> baza = std::make_unique<korvath::Baza_MC>();
+    std::unique_ptr<TForm1> okno;
+
+    void start() {
+        okno = std::make_unique<TForm1>(*baza, dir.path().toStdString());
+        okno->show();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // Waits for the start-up load to end as it should, with the commands enabled.
+    bool wait_ready() {
+        return QTest::qWaitFor([this] { return okno->Button2->isEnabled(); }, 5000);
+    }
+};
+
+inline int run_tests(QObject& tests, int argc, char** argv) {
+    korvath::app::Application app(argc, argv);
+    korvath::app::prepare_application(app);
+    korvath::app::apply_style(app, u"Carbon");
+    // The tests look at the windows after they close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return QTest::qExec(&tests, argc, argv);
+}
