@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/report_file.h"
 #include "app/style.h"
+#include "generation/generowanie.h"
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
@@ -47,7 +48,8 @@ TForm1::TForm1(korvath::Baza_MC& baza, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new QProgressBar), SaveDialog1(nullptr), AutoRun(new QTimer(this)),
-      Dziennik(*Memo1), baza_(baza), folder_(std::move(folder)) {
+      Dziennik(*Memo1), baza_(baza), folder_(std::move(folder)),
+      generowanie_(std::make_unique<korvath::Generowanie>(baza_, *this, folder_)) {
     Form1 = this;
     zbuduj_kontrolki();
     wysrodkuj();
@@ -184,7 +186,7 @@ void TForm1::AutoRunTimer() {
 }
 
 void TForm1::Button1Click() {
-    // Wired to the generation (korvath::Generowanie::Skanuj_plan) when that lands.
+    generowanie_->Skanuj_plan();
 }
 
 void TForm1::Button2Click() {
@@ -210,6 +212,18 @@ void TForm1::Wczytaj_baze() {
 
 int TForm1::Szukaj_rekordu(std::u16string_view mc) const {
     return baza_.Szukaj_rekordu(mc);
+}
+
+void TForm1::Generuj_Numery(std::u16string_view poczatek_numeru) {
+    generowanie_->Generuj_Numery(poczatek_numeru);
+}
+
+void TForm1::Otworz_plik_kierunku(std::u16string_view kierunek) {
+    generowanie_->Otworz_plik_kierunku(kierunek);
+}
+
+void TForm1::Zamknij_plik_kierunku() {
+    generowanie_->Zamknij_plik_kierunku();
 }
 
 void TForm1::uruchom_obsluge(const std::function<void()>& obsluga) {

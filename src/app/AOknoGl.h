@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class QCheckBox;
@@ -23,7 +24,8 @@ class QTimer;
 
 namespace korvath {
 class Baza_MC;
-}
+class Generowanie;
+} // namespace korvath
 
 class TForm1 : public QMainWindow, public korvath::WindowPort {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     void Button2Click();
     void Wczytaj_baze();
     int Szukaj_rekordu(std::u16string_view mc) const;
+    void Generuj_Numery(std::u16string_view poczatek_numeru);
+    void Otworz_plik_kierunku(std::u16string_view kierunek);
+    void Zamknij_plik_kierunku();
 
     // Runs one event handler: a close that arrives meanwhile waits for it, an error that leaves
     // it goes to the error display, and the log view is brought up to date before the window
@@ -87,6 +92,8 @@ private:
 
     korvath::Baza_MC& baza_;
     std::filesystem::path folder_;
+    // The area file and the counters live as long as the window.
+    std::unique_ptr<korvath::Generowanie> generowanie_;
     int maksimum_postepu_ = 100;
     int pozycja_postepu_ = 0;
     int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn
