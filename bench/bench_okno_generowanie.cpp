@@ -1,0 +1,134 @@
+// A full-scale generation run through the window (offscreen, pending events processed after every
+// plan line, the progress bar moved, every log line appended) beside the same run in the core
+// with a window that does nothing, alternating which goes first.
+// Usage: bench_okno_generowanie [ROUNDS]   (the data is made in a temporary folder and removed)
+#include "app/AOknoGl.h"
+#include "app/application.h"
+#include "app/box_presenter.h"
+#include "app/style.h"
+#include "generation/generowanie.h"
+#include "locality/baza_mc.h"
+#include "platform/errors.h"
+#include "platform/window_port.h"
+#include "sample_data.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Keeps the log as a window would and otherwise does nothing.
+class CoreOnlyWindow : public korvath::WindowPort {
+public:
+    std::vector<std::u16string> log;
+    int maximum = 100;
+    void append_log(std::u16string_view line) override { log.emplace_back(line); }
+    void set_progress_position(int) override {}
+    void set_progress_maximum(int m) override {
+        if (m < 0)
+            throw korvath::platform::ProgressRangeError(m);
+        maximum = m;
+    }
+    int progress_maximum() const override { return maximum; }
+    void process_events() override {}
+    void show_notice(std::u16string_view) override {}
+    void set_commands_enabled(bool) override {}
+    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
+    bool only_matched() const override { return true; }
+};
+
+// Answers every box at once, as a user who presses OK immediately.
+class SilentBoxes : public korvath::app::BoxPresenter {
+public:
+    int notices = 0;
+    int errors = 0;
+    void notice(QWidget*, const QString&) override { ++notices; }
+    void error(QWidget*, const QString& text) override {
+        ++errors;
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    QString save_path(QFileDialog&) override { return {}; }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    korvath::app::Application app(argc, argv);
+    korvath::app::prepare_application(app);
+    korvath::app::apply_style(app, u"Carbon");
+
+    std::string pattern = (fs::temp_directory_path() / "korvath-okno-gen-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    const fs::path folder = pattern;
+    korvath::gendata::write_sample_files(
+        korvath::gendata::make_sample_files(korvath::gendata::Scale::full), folder);
+
+    korvath::Baza_MC table;
+    CoreOnlyWindow core_window;
+    korvath::Wczytaj_baze(table, folder, core_window);
+
+    SilentBoxes boxes;
+    korvath::app::set_box_presenter(&boxes);
+    TForm1 window(table, folder);
+    window.AutoRun->stop();
+    window.show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> core_times, window_times;
+    std::int64_t rows = 0;
+    std::size_t log_lines = 0;
+    for (int round = 0; round < 2 * rounds; ++round) {
+        fs::remove_all(folder / "Gotowe");
+        const bool through_window = (round % 2 == 1) == (round / 2 % 2 == 0);
+        const auto start = Clock::now();
+        if (through_window) {
+            window.Dziennik.clear();
+            window.uruchom_obsluge([&] { window.Button1Click(); });
+        } else {
+            core_window.log.clear();
+            korvath::Generowanie run(table, core_window, folder);
+            run.Skanuj_plan();
+            rows = run.Licznik_ogolny;
+            log_lines = core_window.log.size();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        (through_window ? window_times : core_times).push_back(seconds);
+        std::printf("round %d %-7s %.2f s\n", round + 1, through_window ? "window" : "core",
+                    seconds);
+    }
+    fs::remove_all(folder);
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double core = median(core_times);
+    const double through = median(window_times);
+    std::printf("numbers counted: %lld, log lines: %zu\n", static_cast<long long>(rows),
+                log_lines);
+    std::printf("core alone (median):     %.2f s\n", core);
+    std::printf("through the window:      %.2f s\n", through);
+    std::printf("window / core:           %.2f (target at most 1.2)\n", through / core);
+    std::printf("peak memory (ru_maxrss): %ld MB\n", usage.ru_maxrss / 1024);
+    std::printf("boxes: %d notices, %d errors\n", boxes.notices, boxes.errors);
+    return boxes.errors == 0 ? 0 : 1;
+}
