@@ -1,0 +1,168 @@
+// Locality table costs on a full table: loading a 70,000-record MCdb.csv, and the indexed lookup
+// beside the plain scan of every slot that it replaces.
+#include "locality/baza_mc.h"
+#include "platform/cp1250.h"
+#include "platform/window_port.h"
+#include "sample_data.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using korvath::Baza_MC;
+using korvath::ROZMIAR_BAZY;
+
+class QuietWindow : public korvath::WindowPort {
+public:
+    void append_log(std::u16string_view) override {}
+    void set_progress_position(int) override {}
+    void set_progress_maximum(int maximum) override { maximum_ = maximum; }
+    int progress_maximum() const override { return maximum_; }
+    void process_events() override {}
+    void show_notice(std::u16string_view) override {}
+    void set_commands_enabled(bool) override {}
+    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
+    bool only_matched() const override { return true; }
+
+private:
+    int maximum_ = 0;
+};
+
+// A temporary folder holding a generated MCdb.csv that fills every slot, and the table loaded
+// from it. Built once for all benchmarks.
+class FullTable {
+public:
+    FullTable() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvath-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        folder_ = pattern;
+        const auto files = korvath::gendata::make_full_scale(ROZMIAR_BAZY);
+        std::ofstream(folder_ / "MCdb.csv", std::ios::binary) << files.mcdb;
+
+        QuietWindow window;
+        korvath::Wczytaj_baze(table_, folder_, window);
+        // The middle slot: a plain scan finds it after half the table, its average case.
+        hit_ = korvath::platform::cp1250_decode(table_.rekord(ROZMIAR_BAZY / 2).mc.bajty());
+        miss_ = hit_;
+        while (table_.Szukaj_rekordu(miss_) != 0) {
+            miss_[5] = miss_[5] == u'9' ? u'0' : static_cast<char16_t>(miss_[5] + 1);
+        }
+    }
+    ~FullTable() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    FullTable(const FullTable&) = delete;
+    FullTable& operator=(const FullTable&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const Baza_MC& table() const { return table_; }
+    const std::u16string& key(bool hit) const { return hit ? hit_ : miss_; }
+
+private:
+    std::filesystem::path folder_;
+    Baza_MC table_;
+    std::u16string hit_;
+    std::u16string miss_;
+};
+
+FullTable& full_table() {
+    static FullTable table;
+    return table;
+}
+
+// The lookup without an index: every slot's key read back as text, lowest match first.
+int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
+    for (int nr = 1; nr <= ROZMIAR_BAZY; ++nr) {
+        if (korvath::platform::cp1250_decode(table.rekord(nr).mc.bajty()) == mc) {
+            return nr;
+        }
+    }
+    return 0;
+}
+
+// A fresh table, as at program start, takes its first touch of every page during the load;
+// reloading a table already written shows the load's own work without those page faults.
+void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
+    const auto& folder = full_table().folder();
+    QuietWindow window;
+    auto table = std::make_unique<Baza_MC>();
+    for (auto _ : state) {
+        if (fresh_table) {
+            state.PauseTiming();
+            table = std::make_unique<Baza_MC>();
+            state.ResumeTiming();
+        }
+        const auto result = korvath::Wczytaj_baze(*table, folder, window);
+        benchmark::DoNotOptimize(result);
+        if (result.linii_danych != static_cast<std::size_t>(ROZMIAR_BAZY)) {
+            state.SkipWithError("the table was not filled");
+        }
+    }
+    state.counters["rekordy"] = ROZMIAR_BAZY;
+}
+BENCHMARK_CAPTURE(BM_Wczytaj_baze, nowa_tabela, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Wczytaj_baze, ponownie, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Times the indexed lookup and, after it, the plain scan for the same key, and reports how many
+// times faster the index is.
+void BM_Szukaj_rekordu(benchmark::State& state, bool hit) {
+    using Clock = std::chrono::steady_clock;
+    const auto& table = full_table().table();
+    const auto& key = full_table().key(hit);
+    const int expected = scan_every_slot(table, key);
+    if (table.Szukaj_rekordu(key) != expected || (expected != 0) != hit) {
+        state.SkipWithError("the index and the plain scan disagree");
+        return;
+    }
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.Szukaj_rekordu(key));
+    }
+    const double indexed_ns =
+        std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    double scan_ns = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        const auto scan_start = Clock::now();
+        benchmark::DoNotOptimize(scan_every_slot(table, key));
+        scan_ns = std::min(
+            scan_ns, std::chrono::duration<double, std::nano>(Clock::now() - scan_start).count());
+    }
+    state.counters["skan_ns"] = scan_ns;
+    state.counters["przyspieszenie"] = scan_ns / indexed_ns;
+}
+BENCHMARK_CAPTURE(BM_Szukaj_rekordu, trafienie, true);
+BENCHMARK_CAPTURE(BM_Szukaj_rekordu, chybienie, false);
+
+void BM_Skan_wszystkich_slotow(benchmark::State& state, bool hit) {
+    const auto& table = full_table().table();
+    const auto& key = full_table().key(hit);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scan_every_slot(table, key));
+    }
+}
+BENCHMARK_CAPTURE(BM_Skan_wszystkich_slotow, trafienie, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Skan_wszystkich_slotow, chybienie, false)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+// A file written through one large buffer, so that millions of short lines cost few system calls.
+// Used for the area files; the buffer is handed out directly so rows can be assembled in place.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace korvath::platform {
+
+class OutputFile {
+public:
+    enum class Mode { replace, append };
+
+    static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+
+    // The buffer is allocated at the first open and kept for later files.
+    explicit OutputFile(std::size_t capacity = default_capacity) noexcept : capacity_(capacity) {}
+    // Writes out and closes an open file, ignoring failures; call close() to see them.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file (replace: emptied; append: kept, writes go to its end). Others may read it.
+    // Failure: IoError naming the file. Must not be called while a file is open.
+    void open(const std::filesystem::path& path, Mode mode);
+    bool is_open() const noexcept { return fd_ >= 0; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+    std::size_t capacity() const noexcept { return capacity_; }
+
+    void write(std::string_view bytes);
+
+    // Room for n bytes (n <= capacity) at the end of the buffer, written out first when it lacks
+    // the room. Fill at most n bytes, then commit what was filled.
+    char* reserve(std::size_t n) {
+        if (capacity_ - end_ < n || fd_ < 0) {
+            make_room(n);
+        }
+        return buffer_.get() + end_;
+    }
+    void commit(std::size_t n) noexcept { end_ += n; }
+
+    // Writes the buffer out. On failure (IoError) what was not written stays buffered.
+    void flush();
+    // Writes out, then closes. A failed write-out leaves the file open; a failed close does not.
+    void close();
+    // Closes without writing out what the buffer still holds; for giving up after a failure.
+    void abandon() noexcept;
+
+private:
+    void make_room(std::size_t n);
+
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0; // first byte not yet written out
+    std::size_t end_ = 0;   // end of the buffered bytes
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+} // namespace korvath::platform

@@ -1,0 +1,103 @@
+#include "platform/errors.h"
+#include "platform/output_file.h"
+#include "support/temp_dir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace korvath::platform {
+namespace {
+
+using korvath::testing::TempDir;
+
+TEST(OutputFile, KeepsEveryByteInOrderAcrossManyWriteOuts) {
+    TempDir dir;
+    const auto path = dir.path() / "a.txt";
+    std::string expected;
+    {
+        OutputFile file(16);
+        file.open(path, OutputFile::Mode::replace);
+        for (int i = 0; i < 200; ++i) {
+            const std::string piece = std::to_string(i * 7919) + ";";
+            file.write(piece);
+            expected += piece;
+            char* p = file.reserve(5);
+            std::memcpy(p, "ab\r\n", 4);
+            file.commit(4);
+            expected += "ab\r\n";
+        }
+        const std::string longer_than_buffer(40, 'x');
+        file.write(longer_than_buffer);
+        expected += longer_than_buffer;
+        file.close();
+        EXPECT_FALSE(file.is_open());
+    }
+    EXPECT_EQ(dir.read("a.txt"), expected);
+}
+
+TEST(OutputFile, ReplaceEmptiesAndAppendKeeps) {
+    TempDir dir;
+    const auto path = dir.path() / "a.txt";
+    dir.write("a.txt", "old content\r\n");
+    OutputFile file(8);
+    file.open(path, OutputFile::Mode::append);
+    file.write("more\r\n");
+    file.close();
+    EXPECT_EQ(dir.read("a.txt"), "old content\r\nmore\r\n");
+
+    file.open(path, OutputFile::Mode::replace);
+    file.write("new\r\n");
+    file.close();
+    EXPECT_EQ(dir.read("a.txt"), "new\r\n");
+}
+
+TEST(OutputFile, DestructorWritesOutWhatIsBuffered) {
+    TempDir dir;
+    const auto path = dir.path() / "a.txt";
+    {
+        OutputFile file;
+        file.open(path, OutputFile::Mode::replace);
+        file.write("kept\r\n");
+    }
+    EXPECT_EQ(dir.read("a.txt"), "kept\r\n");
+}
+
+TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
+    TempDir dir;
+    const auto path = dir.path() / "missing" / "a.txt";
+    OutputFile file;
+    try {
+        file.open(path, OutputFile::Mode::replace);
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+        EXPECT_NE(std::string(e.what()).find("a.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(file.is_open());
+    EXPECT_THROW(file.write("x"), IoError);
+}
+
+TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    OutputFile file(8);
+    file.open("/dev/full", OutputFile::Mode::replace);
+    file.write("1234");
+    try {
+        file.close();
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), ENOSPC);
+    }
+    EXPECT_TRUE(file.is_open());
+    // The buffer is full now, so asking for room tries to write it out again.
+    file.write("5678");
+    EXPECT_THROW(file.reserve(1), IoError);
+    file.abandon();
+    EXPECT_FALSE(file.is_open());
+}
+
+} // namespace
+} // namespace korvath::platform

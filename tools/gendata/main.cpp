@@ -1,0 +1,44 @@
+// korvath_gendata: writes the sample "MCdb.csv" and "T1-PSTN.xml" into a folder.
+#include "sample_data.h"
+
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "Użycie: korvath_gendata [--scale small|full] [--out FOLDER]\n"
+    "  --scale small  małe dane przykładowe (domyślnie; takie jak w examples/)\n"
+    "  --scale full   pełna skala: 65 000 wierszy MCdb.csv, ok. 30 000 bloków Orange\n"
+    "  --out FOLDER   folder docelowy (domyślnie bieżący); pliki o tych nazwach są zastępowane\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace korvath::gendata;
+    Scale scale = Scale::small;
+    std::filesystem::path folder = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "small") {
+            scale = Scale::small;
+        } else if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "full") {
+            scale = Scale::full;
+        } else if (arg == "--out" && has_value) {
+            folder = argv[i + 1];
+        } else {
+            std::cerr << "Nieznany lub niepełny argument: " << arg << "\n" << USAGE;
+            return 2;
+        }
+        ++i;
+    }
+    try {
+        write_sample_files(make_sample_files(scale), folder);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
