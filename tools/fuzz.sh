@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target for SECONDS each (default 60) on a copy of its
-# seed corpus under build/, so the kept corpus is not changed. Fails when any target finds a fault; the
-# input that caused it is left in build/fuzz-work/<target>/ as crash-*, leak-*, timeout-* or oom-*.
+# Builds the fuzz preset and runs every fuzz target for SECONDS each (default 60) on a copy of
+# its seed corpus under build/, so the kept corpus is not changed. Fails when any target finds a
+# fault; the input is left in build/fuzz-work/<target>/ as crash-*, leak-*, timeout-* or oom-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash tools/setup.sh
 cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target korvath_fuzz_targets
 
 work=build/fuzz-work
 status=0
