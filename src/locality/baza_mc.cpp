@@ -6,8 +6,6 @@
 #include "platform/window_port.h"
 
 #include <climits>
-#include <cstdlib>
-#include <new>
 
 namespace korvath {
 
@@ -54,16 +52,9 @@ void Zapisz_rekord(Rekord_MC& rekord, const std::array<std::u16string, 9>& pola)
     zapisz_pole(rekord.rodzaj, pola[8]);
 }
 
-void Baza_MC::Zwolnij::operator()(Rekord_MC* sloty) const noexcept {
-    std::free(sloty);
-}
-
 Baza_MC::Baza_MC()
-    : sloty_(static_cast<Rekord_MC*>(std::calloc(ROZMIAR_BAZY, sizeof(Rekord_MC)))),
-      indeks_{{std::u16string{}, 1}} {
-    if (!sloty_)
-        throw std::bad_alloc();
-}
+    : pamiec_(sizeof(Rekord_MC) * ROZMIAR_BAZY),
+      sloty_(static_cast<Rekord_MC*>(pamiec_.data())), indeks_{{std::u16string{}, 1}} {}
 
 void Baza_MC::zbuduj_indeks(int wypelnione) {
     wypelnione = std::clamp(wypelnione, 0, ROZMIAR_BAZY);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+
+#include "platform/zeroed_memory.h"
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,11 +70,9 @@ public:
     void zbuduj_indeks(int wypelnione = ROZMIAR_BAZY);
 
 private:
-    struct Zwolnij {
-        void operator()(Rekord_MC* sloty) const noexcept;
-    };
     // One zeroed allocation for all slots; untouched pages cost no memory until written.
-    std::unique_ptr<Rekord_MC[], Zwolnij> sloty_;
+    platform::ZeroedMemory pamiec_;
+    Rekord_MC* sloty_;
     // Keys sorted, each with its lowest slot.
     std::vector<std::pair<std::u16string, int>> indeks_;
 };
