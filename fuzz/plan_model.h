@@ -186,7 +186,7 @@ private:
         }
         tail += "\r\n";
         const std::string start = platform::cp1250_encode(beginning);
-        char suffix[4];
+        char suffix[12];
         for (int i = 0; i < 1000; ++i) {
             std::snprintf(suffix, sizeof suffix, "%03d", i);
             *file_ += start;

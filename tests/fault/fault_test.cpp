@@ -42,7 +42,7 @@ std::string block(const std::string& number, const std::string& area) {
 // Rows of a beginning without a locality record: the nine digits alone.
 std::string bare_rows(const std::string& beginning) {
     std::string rows;
-    char suffix[4];
+    char suffix[12];
     for (int i = 0; i < 1000; ++i) {
         std::snprintf(suffix, sizeof suffix, "%03d", i);
         rows += beginning + suffix + "\r\n";
