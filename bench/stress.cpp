@@ -1,0 +1,247 @@
+// Stress inputs for the table load and the generate command, each run in its own child process so
+// that the peak resident memory reported (from wait4) belongs to that case alone.
+// Usage: korvath_stress [FOLDER]   (inputs and area files go to a fresh folder inside FOLDER,
+// default the working folder, and are removed afterwards)
+#include "generation/generowanie.h"
+#include "locality/baza_mc.h"
+#include "platform/errors.h"
+#include "platform/window_port.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvath;
+
+// Counts instead of recording, so the window's own bookkeeping does not show in the figures.
+class CountingWindow : public WindowPort {
+public:
+    std::size_t log_lines = 0;
+    std::size_t longest_log_line = 0;
+    int maximum = 100;
+    void append_log(std::u16string_view line) override {
+        ++log_lines;
+        longest_log_line = std::max(longest_log_line, line.size());
+    }
+    void set_progress_position(int) override {}
+    void set_progress_maximum(int m) override {
+        if (m < 0)
+            throw platform::ProgressRangeError(m);
+        maximum = m;
+    }
+    int progress_maximum() const override { return maximum; }
+    void process_events() override {}
+    void show_notice(std::u16string_view) override {}
+    void set_commands_enabled(bool) override {}
+    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
+    bool only_matched() const override { return false; }
+};
+
+const std::string ORANGE = "Orange Polska S.A.";
+const std::string OTHER = "Netia S.A.";
+
+void block(std::ostream& out, const std::string& number, const std::string& area,
+           const std::string& op) {
+    out << "  <blok>\r\n    <numer>SPQM " << number << "</numer>\r\n    <typ>PSTN</typ>\r\n"
+        << "    <obszar>\r\n      <sn>" << area << "</sn>\r\n    </obszar>\r\n    <operator>" << op
+        << "</operator>\r\n  </blok>\r\n";
+}
+
+// A plan of about `lines` lines; one block in `every` belongs to the chosen operator.
+std::string plan_text(std::size_t lines, std::size_t every) {
+    std::ostringstream out;
+    out << "<plan_numeracji>\r\n";
+    for (std::size_t b = 0; b * 9 + 2 < lines; ++b) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04zu", b % 10000);
+        const std::string area = std::to_string(12 + (b / 20000) % 80);
+        block(out, number, area, b % every == 0 ? ORANGE : OTHER);
+    }
+    out << "</plan_numeracji>\r\n";
+    return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string utf16le_with_mark(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    out.reserve(2 + 2 * ascii.size());
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::uintmax_t bytes_in(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            total += entry.file_size();
+    return total;
+}
+
+// What a case prints on its own line after the figures.
+using Case = std::function<std::string(const fs::path& folder)>;
+
+std::string load_table(const fs::path& folder) {
+    Baza_MC table;
+    CountingWindow window;
+    const Wynik_wczytania result = Wczytaj_baze(table, folder, window);
+    return std::to_string(result.linii_danych) + " data lines, " +
+           (result.obcieto ? "cut to the table's 70000" : "all stored") + ", progress maximum " +
+           std::to_string(window.maximum);
+}
+
+std::string generate(const fs::path& folder) {
+    Baza_MC table;
+    CountingWindow window;
+    Generowanie generation(table, window, folder);
+    generation.Skanuj_plan();
+    return std::to_string(generation.Licznik_ogolny) + " numbers, " +
+           std::to_string(bytes_in(folder / "Gotowe") >> 20) + " MiB of area files, " +
+           std::to_string(window.log_lines) + " log lines (longest " +
+           std::to_string(window.longest_log_line) + " characters)";
+}
+
+struct Stress {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    Case run;
+};
+
+std::vector<Stress> cases() {
+    return {
+        {"nothing (the child's own baseline)", [](const fs::path&) {},
+         [](const fs::path&) { return std::string("-"); }},
+        {"MCdb.csv of 100,000 data lines",
+         [](const fs::path& f) {
+             std::string s = "mc;kod_pocztowy;poczta;miasto;gmina;powiat;wojewodztwo;mieszkancow;"
+                             "rodzaj\r\n";
+             for (int i = 0; i < 100000; ++i) {
+                 char line[160];
+                 std::snprintf(line, sizeof line,
+                               "%02d%04d;%02d-%03d;Poczta %d;Miejscowo\x9C\xE6 %d;Gmina %d;"
+                               "powiat %d;ma\xB3opolskie;%d;wie\x9C\r\n",
+                               12 + i / 10000, i % 10000, i % 100, i % 1000, i, i, i / 7, i / 50,
+                               i % 5000);
+                 s += line;
+             }
+             write_file(f / "MCdb.csv", s);
+         },
+         load_table},
+        {"MCdb.csv with one data line of 8 MiB",
+         [](const fs::path& f) {
+             write_file(f / "MCdb.csv", "naglowek\r\n121166;31-506;" + std::string(8 << 20, 'k') +
+                                            ";a;b\r\n121167;x\r\n");
+         },
+         load_table},
+        {"plan of 2,000,000 lines (1 block in 1000 chosen)",
+         [](const fs::path& f) { write_file(f / "T1-PSTN.xml", plan_text(2'000'000, 1000)); },
+         generate},
+        {"plan with one line of 8 MiB (a number element)",
+         [](const fs::path& f) {
+             std::ostringstream out;
+             block(out, "4210", "12", ORANGE);
+             block(out, "4211" + std::string(8 << 20, '7'), "12", ORANGE);
+             block(out, "4212", "12", ORANGE);
+             write_file(f / "T1-PSTN.xml", out.str());
+         },
+         generate},
+        {"digit list of 5,000 entries",
+         [](const fs::path& f) {
+             std::string list;
+             for (int i = 0; i < 5000; ++i)
+                 list += std::to_string(i % 10) + (i + 1 < 5000 ? "," : "");
+             std::ostringstream out;
+             block(out, "123(" + list + ")", "12", ORANGE);
+             write_file(f / "T1-PSTN.xml", out.str());
+         },
+         generate},
+        {"plan of 1,000,000 lines in UTF-16 with a byte-order mark",
+         [](const fs::path& f) {
+             write_file(f / "T1-PSTN.xml", utf16le_with_mark(plan_text(1'000'000, 1000)));
+         },
+         generate},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::current_path();
+    fs::create_directories(base);
+    std::string pattern = (base / "korvath-stress-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    int failures = 0;
+    std::printf("%-58s %12s %9s  %s\n", "case", "peak RSS", "seconds", "outcome");
+    for (const Stress& c : cases()) {
+        const fs::path folder = root / "case";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.prepare(folder);
+
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0)
+            return 1;
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            std::string outcome;
+            int code = 0;
+            try {
+                outcome = c.run(folder);
+            } catch (const std::exception& error) {
+                outcome = std::string("ERROR: ") + error.what();
+                code = 3;
+            }
+            [[maybe_unused]] const auto n = ::write(pipe_fds[1], outcome.data(), outcome.size());
+            ::_exit(code);
+        }
+        ::close(pipe_fds[1]);
+        std::string outcome;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+            outcome.append(chunk, static_cast<std::size_t>(n));
+        ::close(pipe_fds[0]);
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failures;
+            if (outcome.empty())
+                outcome = "CRASH (status " + std::to_string(status) + ")";
+        }
+        std::printf("%-58s %9.1f MiB %9.2f  %s\n", c.name, usage.ru_maxrss / 1024.0, seconds,
+                    outcome.c_str());
+        std::fflush(stdout);
+        fs::remove_all(folder);
+    }
+    fs::remove_all(root);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,133 @@
+// Loading MCdb.csv into the locality table: line reading, field splitting, cuts and the index.
+// Each input is written as the file and loaded through the same path the window uses.
+#include "fuzz_check.h"
+#include "fuzz_folder.h"
+
+#include "locality/baza_mc.h"
+#include "platform/cp1250.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
+#include "support/fake_window.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace korvath;
+
+namespace {
+
+std::u16string trim_reference(std::u16string_view text) {
+    while (!text.empty() && text.front() <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() <= 32)
+        text.remove_suffix(1);
+    return std::u16string(text);
+}
+
+// The nine fields, split by cutting the line at every ";" and regrouping the pieces.
+std::vector<std::u16string> fields_reference(std::u16string_view line) {
+    std::vector<std::u16string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos; start = at + 1)
+        pieces.push_back(line.substr(start, at - start));
+    const std::size_t separators = std::min<std::size_t>(pieces.size(), 8);
+    std::vector<std::u16string> fields(9);
+    std::size_t rest = 0;
+    for (std::size_t i = 0; i < separators; ++i) {
+        fields[i] = trim_reference(pieces[i]);
+        rest += pieces[i].size() + 1;
+    }
+    fields[8] = trim_reference(line.substr(rest));
+    return fields;
+}
+
+template <std::size_t N> void check_field(const Pole<N>& pole, const std::u16string& expected) {
+    FUZZ_CHECK(pole.dlugosc <= N);
+    std::string bytes = platform::cp1250_encode(std::u16string_view(expected).substr(0, 255));
+    if (bytes.size() > N)
+        bytes.resize(N);
+    FUZZ_CHECK(pole.bajty() == bytes);
+}
+
+void check_record(const Rekord_MC& r, const std::vector<std::u16string>& f) {
+    check_field(r.mc, f[0]);
+    check_field(r.kod_pocztowy, f[1]);
+    check_field(r.poczta, f[2]);
+    check_field(r.miasto, f[3]);
+    check_field(r.gmina, f[4]);
+    check_field(r.powiat, f[5]);
+    check_field(r.wojewodztwo, f[6]);
+    check_field(r.mieszkancow, f[7]);
+    check_field(r.rodzaj, f[8]);
+}
+
+bool record_empty(const Rekord_MC& r) {
+    return r.mc.dlugosc == 0 && r.kod_pocztowy.dlugosc == 0 && r.poczta.dlugosc == 0 &&
+           r.miasto.dlugosc == 0 && r.gmina.dlugosc == 0 && r.powiat.dlugosc == 0 &&
+           r.wojewodztwo.dlugosc == 0 && r.mieszkancow.dlugosc == 0 && r.rodzaj.dlugosc == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One table for the whole process: it is large, and a fresh one per input would dominate the
+    // run time. The slots an input fills are cleared again before the next input.
+    static Baza_MC baza;
+    static const fuzz::ScratchFolder folder;
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    folder.write("MCdb.csv", bytes);
+    const auto lines = platform::split_lines(platform::decode_text_file(bytes));
+    const auto count = static_cast<std::int64_t>(lines.size());
+    const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, ROZMIAR_BAZY));
+
+    testing::FakeWindow window;
+    if (lines.empty()) {
+        try {
+            Wczytaj_baze(baza, folder.path(), window);
+            FUZZ_CHECK(!"a file without lines must be refused by the progress range");
+        } catch (const platform::ProgressRangeError&) {
+        }
+        FUZZ_CHECK(window.positions == std::vector<int>{0});
+        FUZZ_CHECK(record_empty(baza.rekord(1)));
+        return 0;
+    }
+
+    const Wynik_wczytania result = Wczytaj_baze(baza, folder.path(), window);
+    FUZZ_CHECK(!result.brak_pliku);
+    FUZZ_CHECK(result.obcieto == (count - 1 > ROZMIAR_BAZY));
+    FUZZ_CHECK(window.progress_max == count - 1);
+    FUZZ_CHECK(window.progress_position == count - 1);
+    FUZZ_CHECK(window.events_processed == filled / 100);
+
+    // Lowest slot of every key, an empty key included (the first slot no line filled).
+    std::map<std::string, int> lowest;
+    for (int nr = 1; nr <= filled; ++nr) {
+        const Rekord_MC& record = baza.rekord(nr);
+        check_record(record, fields_reference(lines[static_cast<std::size_t>(nr)]));
+        lowest.emplace(std::string(record.mc.bajty()), nr);
+    }
+    if (filled < ROZMIAR_BAZY) {
+        FUZZ_CHECK(record_empty(baza.rekord(filled + 1)));
+        lowest.emplace(std::string(), filled + 1);
+    }
+    for (const auto& [key, nr] : lowest)
+        FUZZ_CHECK(baza.Szukaj_rekordu(platform::cp1250_decode(key)) == nr);
+
+    // Six characters taken from the input find a slot only when some key is exactly them.
+    if (size >= 6) {
+        const std::string probe(bytes.substr(size - 6));
+        const auto found = lowest.find(probe);
+        const int expected = found == lowest.end() ? 0 : found->second;
+        FUZZ_CHECK(baza.Szukaj_rekordu(platform::cp1250_decode(probe)) == expected);
+    }
+
+    for (int nr = 1; nr <= filled; ++nr)
+        std::memset(static_cast<void*>(&baza.rekord(nr)), 0, sizeof(Rekord_MC));
+    return 0;
+}

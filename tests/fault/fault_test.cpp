@@ -1,0 +1,344 @@
+// Faults made with real files: folders and sockets where files belong, links to /dev/full and to a
+// file whose read fails, and a write that runs into the file-size limit. Each must end the step
+// with a clear error, keep what was written before, leak no descriptor and leave the core usable.
+#include "generation/generowanie.h"
+
+#include "locality/baza_mc.h"
+#include "platform/cp1250.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "support/fake_window.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvath {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeWindow;
+using testing::TempDir;
+
+const std::string HEADER = platform::cp1250_encode(NAGLOWEK_PLIKU_KIERUNKU) + "\r\n";
+
+std::string block(const std::string& number, const std::string& area) {
+    return "  <blok>\r\n    <numer>SPQM " + number +
+           "</numer>\r\n    <typ>PSTN</typ>\r\n    <obszar>\r\n      <sn>" + area +
+           "</sn>\r\n    </obszar>\r\n    <operator>Orange Polska S.A.</operator>\r\n  </blok>\r\n";
+}
+
+// Rows of a beginning without a locality record: the nine digits alone.
+std::string bare_rows(const std::string& beginning) {
+    std::string rows;
+    char suffix[12];
+    for (int i = 0; i < 1000; ++i) {
+        std::snprintf(suffix, sizeof suffix, "%03d", i);
+        rows += beginning + suffix + "\r\n";
+    }
+    return rows;
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A Unix socket in the file system: it exists and is no folder, yet open() refuses it (ENXIO),
+// whoever asks, root included.
+void make_socket_file(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// A link to this process's own memory file: opening works, reading offset 0 fails with EIO.
+void link_to_unreadable(const fs::path& path) {
+    fs::create_symlink("/proc/self/mem", path);
+}
+
+void expect_names(const platform::Error& error, const fs::path& path, int code) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(platform::system_reason(code)), std::string::npos) << message;
+}
+
+// ---- The locality table -------------------------------------------------------------------
+
+struct TableFault {
+    const char* name;
+    std::function<void(const fs::path&)> make; // makes folder/MCdb.csv
+    int error;                                 // 0: treated as missing, with the notice
+    bool read_error;                           // IoError while reading, not FileOpenError
+};
+
+class TableFaults : public ::testing::TestWithParam<TableFault> {};
+
+TEST_P(TableFaults, EndTheLoadWithTheirErrorAndAnEmptyTable) {
+    const TableFault& fault = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "MCdb.csv";
+    fault.make(file);
+    Baza_MC table;
+    FakeWindow window;
+    window.progress_max = 7;
+    const std::size_t descriptors = open_descriptors();
+
+    if (fault.error == 0) {
+        const Wynik_wczytania result = Wczytaj_baze(table, dir.path(), window);
+        EXPECT_TRUE(result.brak_pliku);
+        EXPECT_EQ(window.notices,
+                  std::vector<std::u16string>{std::u16string(KOMUNIKAT_BRAK_PLIKU)});
+    } else if (fault.read_error) {
+        try {
+            Wczytaj_baze(table, dir.path(), window);
+            FAIL() << "no error";
+        } catch (const platform::IoError& error) {
+            EXPECT_EQ(error.code(), fault.error);
+            expect_names(error, file, fault.error);
+        }
+    } else {
+        try {
+            Wczytaj_baze(table, dir.path(), window);
+            FAIL() << "no error";
+        } catch (const platform::FileOpenError& error) {
+            EXPECT_EQ(error.code(), fault.error);
+            expect_names(error, file, fault.error);
+        }
+    }
+    // The progress bar is not touched before the file has been read.
+    EXPECT_TRUE(window.positions.empty());
+    EXPECT_EQ(window.progress_max, 7);
+    EXPECT_EQ(table.Szukaj_rekordu(u"121166"), 0);
+    EXPECT_EQ(open_descriptors(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, TableFaults,
+    ::testing::Values(
+        TableFault{"folder", [](const fs::path& p) { fs::create_directory(p); }, 0, false},
+        TableFault{"dangling_link",
+                   [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere", p); }, 0,
+                   false},
+        // A link that points at itself resolves to nothing, like a dangling one.
+        TableFault{"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }, 0, false},
+        TableFault{"socket", make_socket_file, ENXIO, false},
+        TableFault{"read_fails", link_to_unreadable, EIO, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The generate command -----------------------------------------------------------------
+
+class Run : public ::testing::Test {
+protected:
+    fs::path gotowe() const { return dir / "Gotowe"; }
+    fs::path area_file(const std::string& code) const {
+        return gotowe() / ("kierunkowy_" + code + ".csv");
+    }
+    void write_plan(const std::string& blocks) {
+        dir.write("T1-PSTN.xml", "<plan>\r\n" + blocks + "</plan>\r\n");
+    }
+
+    // Runs with the fault in place and returns the error; then checks what every failed run
+    // must leave: commands off, no total line, no confirmation, no file left open.
+    template <class E> E run_failing() {
+        fresh_window();
+        const std::size_t descriptors = open_descriptors();
+        try {
+            generation.Skanuj_plan();
+        } catch (const E& error) {
+            EXPECT_EQ(window.commands, std::vector<bool>{false});
+            EXPECT_TRUE(window.notices.empty());
+            for (const auto& line : window.log)
+                EXPECT_FALSE(line.starts_with(u"WSZYSTKICH")) << platform::to_utf8(line);
+            EXPECT_FALSE(generation.Plik_kierunku_otwarty());
+            EXPECT_EQ(open_descriptors(), descriptors);
+            return error;
+        }
+        ADD_FAILURE() << "no error of the expected type";
+        throw std::logic_error("no error");
+    }
+
+    // After the fault is gone the same generation state runs the plan to its end.
+    void expect_usable_again() {
+        fresh_window();
+        generation.Skanuj_plan();
+        EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
+        ASSERT_FALSE(window.log.empty());
+        EXPECT_TRUE(window.log.back().starts_with(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: "));
+    }
+
+    // Numbers without a locality record are written, so an empty table still gives rows.
+    void fresh_window() {
+        window = FakeWindow{};
+        window.only_matched_flag = false;
+    }
+
+    TempDir dir;
+    Baza_MC table;
+    FakeWindow window;
+    Generowanie generation{table, window, dir.path()};
+};
+
+TEST_F(Run, PlanThatIsAFolderOrASocketOrUnreadable) {
+    write_plan(block("1111", "12"));
+    const fs::path plan = dir / "T1-PSTN.xml";
+    const fs::path kept = dir / "plan.kept";
+    fs::rename(plan, kept);
+
+    fs::create_directory(plan);
+    expect_names(run_failing<platform::FileOpenError>(), plan, EISDIR);
+    fs::remove(plan);
+
+    make_socket_file(plan);
+    expect_names(run_failing<platform::FileOpenError>(), plan, ENXIO);
+    fs::remove(plan);
+
+    link_to_unreadable(plan);
+    const auto error = run_failing<platform::IoError>();
+    EXPECT_EQ(error.code(), EIO);
+    expect_names(error, plan, EIO);
+    fs::remove(plan);
+
+    // Nothing was logged and no area file was made by any of them.
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(fs::is_empty(gotowe()));
+
+    fs::rename(kept, plan);
+    expect_usable_again();
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+}
+
+TEST_F(Run, GotoweThatIsAFile) {
+    write_plan(block("1111", "12"));
+    dir.write("Gotowe", "not a folder");
+    const auto error = run_failing<platform::IoError>();
+    EXPECT_EQ(error.code(), ENOTDIR);
+    expect_names(error, area_file("12"), ENOTDIR);
+    EXPECT_EQ(dir.read("Gotowe"), "not a folder");
+
+    fs::remove(gotowe());
+    expect_usable_again();
+}
+
+TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
+    write_plan(block("1111", "12") + block("2222", "22") + block("3333", "32"));
+    fs::create_directories(area_file("22") / "inside");
+    const auto error = run_failing<platform::IoError>();
+    EXPECT_EQ(error.code(), EISDIR);
+    expect_names(error, area_file("22"), EISDIR);
+
+    // The first area was closed whole before the second was tried; the folder is untouched.
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(fs::is_directory(area_file("22") / "inside"));
+    EXPECT_FALSE(fs::exists(area_file("32")));
+    EXPECT_EQ(window.log, (std::vector<std::u16string>{u"12 - SPQM 1111", u"-> 121111xxx"}));
+    EXPECT_EQ(generation.Licznik_ogolny, 1000);
+
+    fs::remove_all(area_file("22"));
+    expect_usable_again();
+}
+
+TEST_F(Run, AreaFileOnAFullDisk) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    write_plan(block("1111", "12") + block("2222", "22"));
+    fs::create_directory(gotowe());
+    fs::create_symlink("/dev/full", area_file("22"));
+
+    // The rows fit the buffer, so the full disk shows when the file is written out at the end.
+    const auto error = run_failing<platform::IoError>();
+    EXPECT_EQ(error.code(), ENOSPC);
+    expect_names(error, area_file("22"), ENOSPC);
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(fs::is_symlink(area_file("22")));
+    EXPECT_EQ(window.log.back(), u"-> 222222xxx");
+
+    fs::remove(area_file("22"));
+    expect_usable_again();
+}
+
+// A write cut short by the file-size limit: the kernel takes the bytes up to the limit, then
+// refuses the rest with EFBIG. Run in a child, since the limit is per process.
+TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
+    TempDir dir;
+    dir.write("T1-PSTN.xml", "<plan>\r\n" + block("1111", "12") + block("1112", "12") +
+                                 block("1113", "12") + "</plan>\r\n");
+    fs::create_directory(dir / "Gotowe");
+    const std::string full =
+        HEADER + bare_rows("121111") + bare_rows("121112") + bare_rows("121113");
+    // Not on a row boundary, and past several 4096-byte write-outs.
+    constexpr rlim_t limit = 20000 + 5;
+    ASSERT_GT(full.size(), limit);
+
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+        std::string report = "no error";
+        {
+            Baza_MC table;
+            FakeWindow window;
+            window.only_matched_flag = false;
+            Generowanie generation(table, window, dir.path(), 4096);
+            try {
+                generation.Skanuj_plan();
+            } catch (const platform::IoError& error) {
+                report = std::to_string(error.code()) + " " +
+                         std::to_string(generation.Licznik_ogolny) + " " + error.what();
+            } catch (const std::exception& error) {
+                report = std::string("other ") + error.what();
+            }
+        }
+        [[maybe_unused]] const auto written = ::write(pipe_fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    int code = 0;
+    long long counted = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "%d %lld", &code, &counted), 2) << report;
+    EXPECT_EQ(code, EFBIG) << report;
+    EXPECT_NE(report.find("kierunkowy_12.csv"), std::string::npos) << report;
+
+    // Exactly the bytes up to the limit, each one the right one: every row before the cut is
+    // whole and in order, and only the row the limit cut through is partial.
+    const std::string content = dir.read("Gotowe/kierunkowy_12.csv");
+    EXPECT_EQ(content.size(), limit);
+    EXPECT_TRUE(full.starts_with(content));
+    const std::size_t whole_rows = (content.size() - HEADER.size()) / 11;
+    EXPECT_GE(counted, static_cast<long long>(whole_rows));
+}
+
+} // namespace
+} // namespace korvath

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs every fuzz target for SECONDS each (default 60) on a copy of
+# its seed corpus under build/, so the kept corpus is not changed. Fails when any target finds a
+# fault; the input is left in build/fuzz-work/<target>/ as crash-*, leak-*, timeout-* or oom-*.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+bash tools/setup.sh
+cmake --preset fuzz
+cmake --build --preset fuzz --target korvath_fuzz_targets
+
+work=build/fuzz-work
+status=0
+for corpus in fuzz/corpus/*/; do
+    target="$(basename "$corpus")"
+    binary="build/fuzz/fuzz/${target}_fuzz"
+    rm -rf "${work:?}/$target"
+    mkdir -p "$work/$target/corpus"
+    cp -R "$corpus". "$work/$target/corpus/"
+    rm -f "$work/$target/corpus/.gitattributes"
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+             -artifact_prefix="$work/$target/")
+    [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+    echo "fuzz: $target for ${seconds}s"
+    if "$binary" "${options[@]}" "$work/$target/corpus" >"$work/$target/log" 2>&1; then
+        runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log")"
+        echo "fuzz: $target: $runs executions, no finding"
+    else
+        echo "fuzz: $target: FINDING (see $work/$target/log)"
+        tail -n 40 "$work/$target/log"
+        status=1
+    fi
+done
+exit "$status"
