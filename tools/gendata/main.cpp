@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     using namespace korvath::gendata;
     Scale scale = Scale::small;
     std::filesystem::path folder = ".";
-    for (int i = 1; i < argc; ++i) {
+    // Arguments come in pairs: an option and its value.
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "small") {
@@ -32,7 +33,6 @@ int main(int argc, char** argv) {
             std::cerr << "Nieznany lub niepełny argument: " << arg << "\n" << USAGE;
             return 2;
         }
-        ++i;
     }
     try {
         write_sample_files(make_sample_files(scale), folder);
