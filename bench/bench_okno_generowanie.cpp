@@ -62,6 +62,15 @@ public:
     QString save_path(QFileDialog&) override { return {}; }
 };
 
+// User time of this process so far. Nearly all of a run's system time is the kernel copying
+// into the page cache, which scatters threefold from round to round on this machine and is the
+// same work on both sides; what the window adds is user time.
+double cpu_seconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -95,13 +104,14 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> core_times, window_times;
+    std::vector<double> core_times, window_times, core_cpu, window_cpu;
     std::int64_t rows = 0;
     std::size_t log_lines = 0;
     for (int round = 0; round < 2 * rounds; ++round) {
         fs::remove_all(folder / "Gotowe");
         const bool through_window = (round % 2 == 1) == (round / 2 % 2 == 0);
         const auto start = Clock::now();
+        const double cpu_start = cpu_seconds();
         if (through_window) {
             window.Dziennik.clear();
             window.uruchom_obsluge([&] { window.Button1Click(); });
@@ -113,9 +123,11 @@ int main(int argc, char** argv) {
             log_lines = core_window.log.size();
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = cpu_seconds() - cpu_start;
         (through_window ? window_times : core_times).push_back(seconds);
-        std::printf("round %d %-7s %.2f s\n", round + 1, through_window ? "window" : "core",
-                    seconds);
+        (through_window ? window_cpu : core_cpu).push_back(cpu);
+        std::printf("round %d %-7s %.2f s wall, %.2f s user\n", round + 1,
+                    through_window ? "window" : "core", seconds, cpu);
     }
     fs::remove_all(folder);
 
@@ -123,11 +135,11 @@ int main(int argc, char** argv) {
     ::getrusage(RUSAGE_SELF, &usage);
     const double core = median(core_times);
     const double through = median(window_times);
-    std::printf("numbers counted: %lld, log lines: %zu\n", static_cast<long long>(rows),
-                log_lines);
-    std::printf("core alone (median):     %.2f s\n", core);
-    std::printf("through the window:      %.2f s\n", through);
-    std::printf("window / core:           %.2f (target at most 1.2)\n", through / core);
+    std::printf("numbers counted: %lld, log lines: %zu\n", static_cast<long long>(rows), log_lines);
+    std::printf("core alone (median):     %.2f s wall, %.2f s user\n", core, median(core_cpu));
+    std::printf("through the window:      %.2f s wall, %.2f s user\n", through, median(window_cpu));
+    std::printf("window / core:           %.2f wall, %.2f user (target at most 1.2)\n",
+                through / core, median(window_cpu) / median(core_cpu));
     std::printf("peak memory (ru_maxrss): %ld MB\n", usage.ru_maxrss / 1024);
     std::printf("boxes: %d notices, %d errors\n", boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;

@@ -301,8 +301,15 @@ void TForm1::pokaz_postep() {
 }
 
 void TForm1::process_events() {
+    // Looking at the queue costs a few microseconds even when it is empty, and a run asks after
+    // each of hundreds of thousands of plan lines; within a millisecond of the last look nothing
+    // a user did can be waiting long, so the next line's call serves it.
+    if (od_zdarzen_.isValid() && od_zdarzen_.nsecsElapsed() < 1'000'000) {
+        return;
+    }
     Dziennik.catch_up_if_due();
     QCoreApplication::processEvents();
+    od_zdarzen_.start();
 }
 
 void TForm1::show_notice(std::u16string_view text) {

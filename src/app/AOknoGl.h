@@ -6,6 +6,7 @@
 #include "platform/executable.h"
 #include "platform/window_port.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <exception>
 #include <filesystem>
@@ -98,6 +99,7 @@ private:
     int pozycja_postepu_ = 0;
     int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn
     int trwajace_obslugi_ = 0;
+    QElapsedTimer od_zdarzen_; // since the event queue was last looked at
     bool zamkniecie_zadane_ = false;
 };
 
