@@ -3,11 +3,16 @@
 set -euo pipefail
 
 packages=(
-    g++ clang cmake make pkg-config
-    libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6-dev
+    # build
+    g++ cmake make pkg-config libicu-dev qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+    # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    # the window's font where the system has no Tahoma
     fonts-wine fonts-dejavu-core
-    xvfb xauth xdotool x11-xkb-utils x11-utils x11-xserver-utils imagemagick librsvg2-bin
+    # the desktop test: a virtual display, input, keyboard layout, screenshots
+    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick
+    # rendering the icon's PNGs (tools/make_icons.sh)
+    librsvg2-bin
 )
 
 missing=()
