@@ -233,7 +233,12 @@ private slots:
         bool visible_after_request = false;
         connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
             if (value == 100 && closes_posted++ == 0) {
-                QCoreApplication::postEvent(&o, new QCloseEvent);
+                // Queued as a title bar's close button is: the request reaches the window
+                // whenever it next looks at its events, during the load or after it.
+                QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
+                // Past the window's shortest gap between looks at its events, so the load's
+                // next look takes the request while the load still runs.
+                QTest::qSleep(5);
             }
             if (value == 300) {
                 visible_after_request = o.isVisible();
@@ -256,7 +261,7 @@ private slots:
         o.AutoRun->stop();
         bool visible_meanwhile = false;
         o.uruchom_obsluge([&] {
-            QCoreApplication::postEvent(&o, new QCloseEvent);
+            QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
             o.process_events();
             visible_meanwhile = o.isVisible();
             o.show_notice(u"Plik wygenerowany poprawnie!");
