@@ -6,6 +6,7 @@
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
+#include "quiet_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,27 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Zegar = std::chrono::steady_clock;
-
-// Keeps the log as the window would and answers like a window with default settings.
-class CichyOkno : public korvath::WindowPort {
-public:
-    std::vector<std::u16string> log;
-    int maximum = 100;
-    void append_log(std::u16string_view line) override { log.emplace_back(line); }
-    void set_progress_position(int) override {}
-    void set_progress_maximum(int m) override {
-        if (m < 0) {
-            throw korvath::platform::ProgressRangeError(m);
-        }
-        maximum = m;
-    }
-    int progress_maximum() const override { return maximum; }
-    void process_events() override {}
-    void show_notice(std::u16string_view) override {}
-    void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
-    bool only_matched() const override { return true; }
-};
 
 double sekundy(Zegar::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -93,7 +73,7 @@ void wyczysc(const fs::path& gotowe) {
 
 Wynik generuj(const korvath::Baza_MC& baza, const fs::path& folder, std::int64_t& licznik,
               bool do_dysku) {
-    CichyOkno okno;
+    korvath::bench::QuietWindow okno(true);
     korvath::Generowanie gen(baza, okno, folder);
     const double cpu = czas_cpu();
     const auto start = Zegar::now();
@@ -168,7 +148,7 @@ int main(int argc, char** argv) {
     const int rundy = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 3;
     const fs::path gotowe = folder / "Gotowe";
     try {
-        CichyOkno okno;
+        korvath::bench::QuietWindow okno(true);
         auto baza = std::make_unique<korvath::Baza_MC>();
         korvath::Wczytaj_baze(*baza, folder, okno);
 

@@ -3,6 +3,7 @@
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/window_port.h"
+#include "quiet_window.h"
 #include "sample_data.h"
 
 #include <benchmark/benchmark.h>
@@ -21,22 +22,6 @@ namespace {
 using korvath::Baza_MC;
 using korvath::ROZMIAR_BAZY;
 
-class QuietWindow : public korvath::WindowPort {
-public:
-    void append_log(std::u16string_view) override {}
-    void set_progress_position(int) override {}
-    void set_progress_maximum(int maximum) override { maximum_ = maximum; }
-    int progress_maximum() const override { return maximum_; }
-    void process_events() override {}
-    void show_notice(std::u16string_view) override {}
-    void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
-    bool only_matched() const override { return true; }
-
-private:
-    int maximum_ = 0;
-};
-
 // A temporary folder holding a generated MCdb.csv that fills every slot, and the table loaded
 // from it. Built once for all benchmarks.
 class FullTable {
@@ -51,7 +36,7 @@ public:
         const auto files = korvath::gendata::make_full_scale(ROZMIAR_BAZY);
         std::ofstream(folder_ / "MCdb.csv", std::ios::binary) << files.mcdb;
 
-        QuietWindow window;
+        korvath::bench::QuietWindow window;
         korvath::Wczytaj_baze(table_, folder_, window);
         // The middle slot: a plain scan finds it after half the table, its average case.
         hit_ = korvath::platform::cp1250_decode(table_.rekord(ROZMIAR_BAZY / 2).mc.bajty());
@@ -97,7 +82,7 @@ int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
 // reloading a table already written shows the load's own work without those page faults.
 void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
     const auto& folder = full_table().folder();
-    QuietWindow window;
+    korvath::bench::QuietWindow window;
     auto table = std::make_unique<Baza_MC>();
     for (auto _ : state) {
         if (fresh_table) {

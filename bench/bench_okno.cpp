@@ -6,6 +6,7 @@
 #include "app/style.h"
 #include "locality/baza_mc.h"
 #include "platform/window_port.h"
+#include "quiet_window.h"
 #include "sample_data.h"
 
 #include <QCoreApplication>
@@ -25,22 +26,6 @@
 
 namespace {
 
-class QuietWindow : public korvath::WindowPort {
-public:
-    void append_log(std::u16string_view) override {}
-    void set_progress_position(int) override {}
-    void set_progress_maximum(int maximum) override { maximum_ = maximum; }
-    int progress_maximum() const override { return maximum_; }
-    void process_events() override {}
-    void show_notice(std::u16string_view) override {}
-    void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return {}; }
-    bool only_matched() const override { return true; }
-
-private:
-    int maximum_ = 0;
-};
-
 // A folder with a full 70,000-record MCdb.csv, the table (written once, so that neither side pays
 // the first page faults), and a shown window on both.
 struct Setting {
@@ -57,7 +42,7 @@ struct Setting {
         folder = pattern;
         std::ofstream(folder / "MCdb.csv", std::ios::binary)
             << korvath::gendata::make_full_scale(korvath::ROZMIAR_BAZY).mcdb;
-        QuietWindow quiet;
+        korvath::bench::QuietWindow quiet;
         korvath::Wczytaj_baze(table, folder, quiet);
         window = std::make_unique<TForm1>(table, folder);
         window->AutoRun->stop();
@@ -80,7 +65,7 @@ double core_seconds = 0;
 
 void BM_load_core_alone(benchmark::State& state) {
     Setting& s = setting();
-    QuietWindow quiet;
+    korvath::bench::QuietWindow quiet;
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

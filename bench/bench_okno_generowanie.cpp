@@ -10,6 +10,7 @@
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
+#include "quiet_window.h"
 #include "sample_data.h"
 
 #include <QCoreApplication>
@@ -28,26 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Keeps the log as a window would and otherwise does nothing.
-class CoreOnlyWindow : public korvath::WindowPort {
-public:
-    std::vector<std::u16string> log;
-    int maximum = 100;
-    void append_log(std::u16string_view line) override { log.emplace_back(line); }
-    void set_progress_position(int) override {}
-    void set_progress_maximum(int m) override {
-        if (m < 0)
-            throw korvath::platform::ProgressRangeError(m);
-        maximum = m;
-    }
-    int progress_maximum() const override { return maximum; }
-    void process_events() override {}
-    void show_notice(std::u16string_view) override {}
-    void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
-    bool only_matched() const override { return true; }
-};
 
 // Answers every box at once, as a user who presses OK immediately.
 class SilentBoxes : public korvath::app::BoxPresenter {
@@ -94,7 +75,7 @@ int main(int argc, char** argv) {
         korvath::gendata::make_sample_files(korvath::gendata::Scale::full), folder);
 
     korvath::Baza_MC table;
-    CoreOnlyWindow core_window;
+    korvath::bench::QuietWindow core_window(true);
     korvath::Wczytaj_baze(table, folder, core_window);
 
     SilentBoxes boxes;

@@ -6,6 +6,7 @@
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
+#include "quiet_window.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,30 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korvath;
-
-// Counts instead of recording, so the window's own bookkeeping does not show in the figures.
-class CountingWindow : public WindowPort {
-public:
-    std::size_t log_lines = 0;
-    std::size_t longest_log_line = 0;
-    int maximum = 100;
-    void append_log(std::u16string_view line) override {
-        ++log_lines;
-        longest_log_line = std::max(longest_log_line, line.size());
-    }
-    void set_progress_position(int) override {}
-    void set_progress_maximum(int m) override {
-        if (m < 0)
-            throw platform::ProgressRangeError(m);
-        maximum = m;
-    }
-    int progress_maximum() const override { return maximum; }
-    void process_events() override {}
-    void show_notice(std::u16string_view) override {}
-    void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
-    bool only_matched() const override { return false; }
-};
 
 const std::string ORANGE = "Orange Polska S.A.";
 const std::string OTHER = "Netia S.A.";
@@ -104,7 +81,7 @@ using Case = std::function<std::string(const fs::path& folder)>;
 
 std::string load_table(const fs::path& folder) {
     Baza_MC table;
-    CountingWindow window;
+    bench::QuietWindow window(false, false);
     const Wynik_wczytania result = Wczytaj_baze(table, folder, window);
     return std::to_string(result.linii_danych) + " data lines, " +
            (result.obcieto ? "cut to the table's 70000" : "all stored") + ", progress maximum " +
@@ -113,7 +90,7 @@ std::string load_table(const fs::path& folder) {
 
 std::string generate(const fs::path& folder) {
     Baza_MC table;
-    CountingWindow window;
+    bench::QuietWindow window(false, false);
     Generowanie generation(table, window, folder);
     generation.Skanuj_plan();
     return std::to_string(generation.Licznik_ogolny) + " numbers, " +
