@@ -2,6 +2,7 @@
 // Each input is written as the file and loaded through the same path the window uses.
 #include "fuzz_check.h"
 #include "fuzz_folder.h"
+#include "fuzz_lines.h"
 
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     folder.write("MCdb.csv", bytes);
-    const auto lines = platform::split_lines(platform::decode_text_file(bytes));
+    const auto lines = fuzz::all_lines(platform::decode_text_file(bytes));
     const auto count = static_cast<std::int64_t>(lines.size());
     const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, ROZMIAR_BAZY));
 

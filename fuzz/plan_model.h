@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_folder.h"
+#include "fuzz_lines.h"
 
 #include "generation/generowanie.h"
 #include "locality/baza_mc.h"
@@ -238,7 +239,7 @@ inline std::string read_all(const std::filesystem::path& path) {
 inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     static const ScratchFolder folder;
     const Baza_MC& table = fuzz_table(folder);
-    const auto lines = platform::split_lines(platform::decode_text_file(plan_bytes));
+    const auto lines = fuzz::all_lines(platform::decode_text_file(plan_bytes));
 
     testing::FakeWindow window;
     window.only_matched_flag = only_matched;

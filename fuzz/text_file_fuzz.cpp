@@ -1,5 +1,6 @@
 // Text-file reading: code page or byte-order-mark decoding, then splitting into lines.
 #include "fuzz_check.h"
+#include "fuzz_lines.h"
 
 #include "platform/cp1250.h"
 #include "platform/text_file.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace korvath::platform;
 
@@ -61,7 +63,7 @@ void check_lines(const std::u16string& text, const std::vector<std::u16string>& 
     std::u16string rejoined;
     for (const auto& line : lines)
         rejoined += line + u'\n';
-    FUZZ_CHECK(split_lines(rejoined) == lines);
+    FUZZ_CHECK(korvath::fuzz::all_lines(rejoined) == lines);
 }
 
 } // namespace
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::u16string text = decode_text_file(bytes);
     check_decoding(bytes, text);
-    check_lines(text, split_lines(text));
+    check_lines(text, korvath::fuzz::all_lines(text));
 
     // Any UTF-16 text, lone surrogates included, encodes to at most one byte per unit, and the
     // bytes decode to text of the same length.
