@@ -70,17 +70,45 @@ std::string to_utf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string from_utf8(std::string_view text) {
+namespace {
+
+// UTF-8 to UTF-16 through ICU; with `substitute` an ill-formed sequence becomes U+FFFD, without
+// it the conversion fails.
+bool utf8_to_utf16(std::string_view text, bool substitute, std::u16string& out) {
+    out.clear();
     if (text.empty())
-        return {};
+        return true;
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
     const auto source_length = static_cast<int32_t>(text.size());
-    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), source_length, 0xFFFD, nullptr, &status);
-    std::u16string out(static_cast<std::size_t>(length), u'\0');
+    const auto convert = [&](UChar* target, int32_t capacity) {
+        if (substitute)
+            u_strFromUTF8WithSub(target, capacity, &length, text.data(), source_length, 0xFFFD,
+                                 nullptr, &status);
+        else
+            u_strFromUTF8(target, capacity, &length, text.data(), source_length, &status);
+    };
+    convert(nullptr, 0);
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
+        return false;
+    out.assign(static_cast<std::size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), length, &length, text.data(),
-                         source_length, 0xFFFD, nullptr, &status);
+    convert(reinterpret_cast<UChar*>(out.data()), length);
+    return U_SUCCESS(status);
+}
+
+} // namespace
+
+std::u16string from_utf8(std::string_view text) {
+    std::u16string out;
+    utf8_to_utf16(text, true, out);
+    return out;
+}
+
+std::optional<std::u16string> from_utf8_strict(std::string_view text) {
+    std::u16string out;
+    if (!utf8_to_utf16(text, false, out))
+        return std::nullopt;
     return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,7 @@ std::u16string decimal_text(std::int64_t value);
 // UTF-16 <-> UTF-8, for messages and the window toolkit.
 std::string to_utf8(std::u16string_view text);
 std::u16string from_utf8(std::string_view text);
+// Nothing when the bytes hold an ill-formed sequence.
+std::optional<std::u16string> from_utf8_strict(std::string_view text);
 
 } // namespace korvath::platform

@@ -2,8 +2,7 @@
 
 #include "platform/cp1250.h"
 #include "platform/errors.h"
-
-#include <unicode/ustring.h>
+#include "platform/text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,25 +44,6 @@ std::u16string decode_utf16(std::string_view bytes, bool little_endian) {
     return text;
 }
 
-// Strict UTF-8: one ill-formed sequence and the whole text is rejected.
-std::u16string decode_utf8_strict(std::string_view bytes) {
-    if (bytes.empty())
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    const auto source_length = static_cast<int32_t>(bytes.size());
-    u_strFromUTF8(nullptr, 0, &length, bytes.data(), source_length, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-        return {};
-    std::u16string text(static_cast<std::size_t>(length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(text.data()), length, &length, bytes.data(),
-                  source_length, &status);
-    if (U_FAILURE(status))
-        return {};
-    return text;
-}
-
 } // namespace
 
 LineList::LineList(std::u16string text) : text_(std::move(text)) {
@@ -94,7 +74,8 @@ std::u16string_view LineList::at(std::int64_t index) const {
 std::u16string decode_text_file(std::string_view bytes) {
     std::u16string text;
     if (starts_with(bytes, "\xEF\xBB\xBF"))
-        text = decode_utf8_strict(bytes.substr(3));
+        // One ill-formed sequence and the whole text is rejected.
+        text = from_utf8_strict(bytes.substr(3)).value_or(std::u16string());
     else if (starts_with(bytes, "\xFF\xFE"))
         text = decode_utf16(bytes.substr(2), true);
     else if (starts_with(bytes, "\xFE\xFF"))
