@@ -132,6 +132,17 @@ private:
         for (const char16_t c : code)
             if (c < 32 || std::u16string_view(u"/\\<>:\"|?*").find(c) != std::u16string_view::npos)
                 return false;
+        // Surrogates must come as whole pairs: a half has no form in a file name.
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            const bool lead = code[i] >= 0xD800 && code[i] <= 0xDBFF;
+            const bool trail = code[i] >= 0xDC00 && code[i] <= 0xDFFF;
+            const bool next_trail =
+                i + 1 < code.size() && code[i + 1] >= 0xDC00 && code[i + 1] <= 0xDFFF;
+            if (trail || (lead && !next_trail))
+                return false;
+            if (lead)
+                ++i;
+        }
         return true;
     }
     static std::string header() {

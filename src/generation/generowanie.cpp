@@ -59,9 +59,21 @@ std::u16string cyfra(int v) {
 
 bool Kierunek_dozwolony(std::u16string_view kierunek) noexcept {
     constexpr std::u16string_view zakazane = u"/\\<>:\"|?*";
-    return std::none_of(kierunek.begin(), kierunek.end(), [&](char16_t c) {
-        return c < 32 || zakazane.find(c) != std::u16string_view::npos;
-    });
+    for (std::size_t i = 0; i < kierunek.size(); ++i) {
+        const char16_t c = kierunek[i];
+        if (c < 32 || zakazane.find(c) != std::u16string_view::npos)
+            return false;
+        // A surrogate without its partner has no form in a file name: codes differing only in
+        // such halves would share one file, and the second would wipe out the first.
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 == kierunek.size() || kierunek[i + 1] < 0xDC00 || kierunek[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Generowanie::Stan {

@@ -496,6 +496,33 @@ TEST_F(Porazka, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
     }
 }
 
+// A plan in UTF-16 can give an area code with half a surrogate pair, which no file name can
+// hold; a whole pair is an ordinary character.
+TEST_F(Porazka, HalfSurrogateInAreaCodeStopsTheRun) {
+    const auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t c : text) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        return bytes;
+    };
+    const auto plan16 = [](const std::u16string& kod) {
+        return u"<plan>\r\n<numer>SPQM 1111</numer>\r\n\r\n<sn>" + kod +
+               u"</sn>\r\n\r\n<operator>Orange Polska S.A.</operator>\r\n";
+    };
+    for (const std::u16string& kod :
+         {std::u16string{u'1', char16_t(0xD800)}, std::u16string{char16_t(0xDC00), u'1'}}) {
+        fs::remove_all(gotowe());
+        uruchom_z_bledem<platform::Error>(utf16(plan16(kod)));
+        EXPECT_FALSE(fs::exists(gotowe()) && !fs::is_empty(gotowe()));
+    }
+    fs::remove_all(gotowe());
+    zapisz_plan(utf16(plan16(u"\U0001F600")));
+    gen().Skanuj_plan();
+    EXPECT_EQ(pliki_w_gotowe(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
+}
+
 TEST_F(GenerowanieTest, BlanksInAreaCodeAreAllowed) {
     uruchom({{.wartosc = "SPQM 1111", .kod = "1 "}});
     EXPECT_EQ(pliki_w_gotowe(), std::vector<std::string>{"kierunkowy_1 .csv"});
