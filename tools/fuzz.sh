@@ -2,6 +2,7 @@
 # Builds the fuzz preset and runs every fuzz target for SECONDS each (default 60) on a copy of
 # its seed corpus under build/, so the kept corpus is not changed. Fails when any target finds a
 # fault; the input is left in build/fuzz-work/<target>/ as crash-*, leak-*, timeout-* or oom-*.
+# KORVATH_FUZZ_SEED fixes libFuzzer's random seed, so that a run can be repeated (CI uses 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -21,6 +22,7 @@ for corpus in fuzz/corpus/*/; do
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
              -artifact_prefix="$work/$target/")
     [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+    [ -n "${KORVATH_FUZZ_SEED:-}" ] && options+=(-seed="$KORVATH_FUZZ_SEED")
     echo "fuzz: $target for ${seconds}s"
     if "$binary" "${options[@]}" "$work/$target/corpus" >"$work/$target/log" 2>&1; then
         runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log")"
