@@ -5,6 +5,7 @@
 #include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +28,7 @@ using korvath::ROZMIAR_BAZY;
 class FullTable {
 public:
     FullTable() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvath-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        folder_ = pattern;
-        const auto files = korvath::gendata::make_full_scale(ROZMIAR_BAZY);
-        std::ofstream(folder_ / "MCdb.csv", std::ios::binary) << files.mcdb;
+        dir_.write("MCdb.csv", korvath::gendata::make_full_scale(ROZMIAR_BAZY).mcdb);
 
         korvath::bench::QuietWindow window;
         korvath::Wczytaj_baze(table_, folder_, window);
@@ -45,19 +39,13 @@ public:
             miss_[5] = miss_[5] == u'9' ? u'0' : static_cast<char16_t>(miss_[5] + 1);
         }
     }
-    ~FullTable() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    FullTable(const FullTable&) = delete;
-    FullTable& operator=(const FullTable&) = delete;
-
     const std::filesystem::path& folder() const { return folder_; }
     const Baza_MC& table() const { return table_; }
     const std::u16string& key(bool hit) const { return hit ? hit_ : miss_; }
 
 private:
-    std::filesystem::path folder_;
+    korvath::testing::TempDir dir_;
+    const std::filesystem::path& folder_ = dir_.path();
     Baza_MC table_;
     std::u16string hit_;
     std::u16string miss_;

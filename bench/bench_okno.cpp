@@ -8,6 +8,7 @@
 #include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
+#include "support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -29,19 +30,13 @@ namespace {
 // A folder with a full 70,000-record MCdb.csv, the table (written once, so that neither side pays
 // the first page faults), and a shown window on both.
 struct Setting {
-    std::filesystem::path folder;
+    korvath::testing::TempDir dir;
+    const std::filesystem::path& folder = dir.path();
     korvath::Baza_MC table;
     std::unique_ptr<TForm1> window;
 
     Setting() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvath-okno-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        folder = pattern;
-        std::ofstream(folder / "MCdb.csv", std::ios::binary)
-            << korvath::gendata::make_full_scale(korvath::ROZMIAR_BAZY).mcdb;
+        dir.write("MCdb.csv", korvath::gendata::make_full_scale(korvath::ROZMIAR_BAZY).mcdb);
         korvath::bench::QuietWindow quiet;
         korvath::Wczytaj_baze(table, folder, quiet);
         window = std::make_unique<TForm1>(table, folder);
@@ -49,16 +44,19 @@ struct Setting {
         window->show();
         QCoreApplication::processEvents();
     }
-    ~Setting() {
-        window.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~Setting() { window.reset(); }
 };
 
-Setting& setting() {
-    static Setting s;
+// Made on first use; dropped before the application object goes, since the window needs it.
+std::unique_ptr<Setting>& setting_slot() {
+    static std::unique_ptr<Setting> s;
     return s;
+}
+
+Setting& setting() {
+    if (!setting_slot())
+        setting_slot() = std::make_unique<Setting>();
+    return *setting_slot();
 }
 
 double core_seconds = 0;
@@ -144,5 +142,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setting_slot().reset();
     return 0;
 }

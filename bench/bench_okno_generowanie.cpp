@@ -12,6 +12,7 @@
 #include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
+#include "support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -67,10 +68,8 @@ int main(int argc, char** argv) {
     korvath::app::prepare_application(app);
     korvath::app::apply_style(app, u"Carbon");
 
-    std::string pattern = (fs::temp_directory_path() / "korvath-okno-gen-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    const fs::path folder = pattern;
+    const korvath::testing::TempDir dir;
+    const fs::path& folder = dir.path();
     korvath::gendata::write_sample_files(
         korvath::gendata::make_sample_files(korvath::gendata::Scale::full), folder);
 
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
         std::printf("round %d %-7s %.2f s wall, %.2f s user\n", round + 1,
                     through_window ? "window" : "core", seconds, cpu);
     }
-    fs::remove_all(folder);
+    fs::remove_all(folder / "Gotowe");
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/window_port.h"
 #include "quiet_window.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
 #include <cstdio>
@@ -166,12 +167,8 @@ std::vector<Stress> cases() {
 int main(int argc, char** argv) {
     const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::current_path();
     fs::create_directories(base);
-    std::string pattern = (base / "korvath-stress-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const korvath::testing::TempDir dir(base);
+    const fs::path& root = dir.path();
     int failures = 0;
     std::printf("%-58s %12s %9s  %s\n", "case", "peak RSS", "seconds", "outcome");
     for (const Stress& c : cases()) {
@@ -219,6 +216,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         fs::remove_all(folder);
     }
-    fs::remove_all(root);
     return failures == 0 ? 0 : 1;
 }

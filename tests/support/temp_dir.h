@@ -1,4 +1,4 @@
-// A fresh temporary folder for one test, removed with everything in it afterwards.
+// A fresh temporary folder, removed with everything in it afterwards.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +13,8 @@ namespace korvath::testing {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvath-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "korvath-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
@@ -34,8 +34,11 @@ public:
     // Writes bytes exactly as given.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const {
         const auto file = path_ / name;
-        std::ofstream out(file, std::ios::binary);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write " + file.string());
         return file;
     }
 
