@@ -109,7 +109,7 @@ void Generowanie::Otworz_plik_kierunku(std::u16string_view kierunek) {
     Stan& s = *stan_;
     std::u16string kod(kierunek);
     const std::filesystem::path sciezka =
-        folder_ / "Gotowe" / platform::to_utf8(u"kierunkowy_" + kod + u".csv");
+        folder_ / "Gotowe" / platform::path_from_text(u"kierunkowy_" + kod + u".csv");
     const bool powrot = s.otwarte_w_przebiegu.count(kod) > 0;
     s.Plik_kierunku.open(sciezka, powrot ? platform::OutputFile::Mode::append
                                          : platform::OutputFile::Mode::replace);

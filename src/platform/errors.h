@@ -17,7 +17,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system's own description of an errno value.
+// System error codes are the system's own: errno values on POSIX, GetLastError() values on
+// Windows. The codes the program raises itself, under one name on every system:
+namespace error_codes {
+extern const int not_found;
+extern const int folder_not_found; // a file named in a folder that is not there
+extern const int not_a_folder;     // a file named in a "folder" that is a file
+extern const int is_a_folder;
+extern const int busy;
+extern const int bad_handle;
+extern const int invalid_argument;
+extern const int no_space;
+} // namespace error_codes
+
+// The system's own description of a system error code.
 std::string system_reason(int error_code);
 
 // A file exists (or should) but cannot be opened for reading.

@@ -2,9 +2,13 @@
 
 #include "platform/errors.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unicode/ustring.h>
+#endif
 
 namespace korvath::platform {
 
@@ -55,6 +59,62 @@ std::u16string decimal_text(std::int64_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+#if defined(_WIN32)
+namespace {
+
+// The system converts at most INT_MAX units in one call; longer texts go in pieces cut where no
+// character (and no ill-formed sequence) is split.
+constexpr std::size_t kPiece = std::size_t{1} << 28;
+
+} // namespace
+
+// Windows' own conversion: a lone surrogate becomes U+FFFD.
+std::string to_utf8(std::u16string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        std::size_t n = std::min(text.size(), kPiece);
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
+            --n;
+        const auto* source = reinterpret_cast<const wchar_t*>(text.data());
+        const int length = WideCharToMultiByte(CP_UTF8, 0, source, static_cast<int>(n), nullptr, 0,
+                                               nullptr, nullptr);
+        const std::size_t used = out.size();
+        out.resize(used + static_cast<std::size_t>(length));
+        WideCharToMultiByte(CP_UTF8, 0, source, static_cast<int>(n), out.data() + used, length,
+                            nullptr, nullptr);
+        text.remove_prefix(n);
+    }
+    return out;
+}
+
+namespace {
+
+// With `substitute` an ill-formed sequence becomes U+FFFD, without it the conversion fails.
+bool utf8_to_utf16(std::string_view text, bool substitute, std::u16string& out) {
+    out.clear();
+    const DWORD flags = substitute ? 0 : MB_ERR_INVALID_CHARS;
+    while (!text.empty()) {
+        std::size_t n = std::min(text.size(), kPiece);
+        // Step back to the start of a sequence (at most three continuation bytes).
+        for (int back = 0;
+             back < 3 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+             ++back)
+            --n;
+        const int length =
+            MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(n), nullptr, 0);
+        if (length == 0)
+            return false;
+        const std::size_t used = out.size();
+        out.resize(used + static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(n),
+                            reinterpret_cast<wchar_t*>(out.data() + used), length);
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+} // namespace
+#else
 std::string to_utf8(std::u16string_view text) {
     if (text.empty())
         return {};
@@ -99,6 +159,8 @@ bool utf8_to_utf16(std::string_view text, bool substitute, std::u16string& out) 
 
 } // namespace
 
+#endif
+
 std::u16string from_utf8(std::string_view text) {
     std::u16string out;
     utf8_to_utf16(text, true, out);
@@ -111,5 +173,32 @@ std::optional<std::u16string> from_utf8_strict(std::string_view text) {
         return std::nullopt;
     return out;
 }
+
+#if defined(_WIN32)
+std::filesystem::path path_from_text(std::u16string_view text) {
+    return std::filesystem::path(std::wstring(text.begin(), text.end()));
+}
+
+std::u16string text_from_path(const std::filesystem::path& path) {
+    const std::wstring& name = path.native();
+    return std::u16string(name.begin(), name.end());
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+    return to_utf8(text_from_path(path));
+}
+#else
+std::filesystem::path path_from_text(std::u16string_view text) {
+    return std::filesystem::path(to_utf8(text));
+}
+
+std::u16string text_from_path(const std::filesystem::path& path) {
+    return from_utf8(path.native());
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+    return path.native();
+}
+#endif
 
 } // namespace korvath::platform

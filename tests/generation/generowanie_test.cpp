@@ -461,11 +461,12 @@ TEST_F(Porazka, BadRangeStopsAfterEarlierEntriesWereWritten) {
 TEST_F(Porazka, OutputFolderThatCannotBeMade) {
     write_bytes(gotowe(), "a file where the folder belongs");
     const auto e = uruchom_z_bledem<platform::IoError>(plan({{.wartosc = "SPQM 1111"}}));
-    EXPECT_EQ(e.code(), ENOTDIR);
+    EXPECT_EQ(e.code(), platform::error_codes::not_a_folder);
     EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
     EXPECT_TRUE(okno.log.empty());
 }
 
+#if !defined(_WIN32) // /dev/full
 TEST_F(Porazka, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -479,6 +480,7 @@ TEST_F(Porazka, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     EXPECT_LT(gen().Licznik_ogolny, 1000);
     EXPECT_EQ(gen().Licznik_kierunku, gen().Licznik_ogolny);
 }
+#endif
 
 TEST_F(Porazka, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
     for (const std::string kod : {"1/", "\\1", "<1", "1>", "1:", "\"1", "1|", "?1", "1*", "1\t"}) {

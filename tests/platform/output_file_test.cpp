@@ -71,13 +71,14 @@ TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
         file.open(path, OutputFile::Mode::replace);
         FAIL() << "no error";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), ENOENT);
+        EXPECT_EQ(e.code(), error_codes::folder_not_found);
         EXPECT_NE(std::string(e.what()).find("a.txt"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(file.is_open());
     EXPECT_THROW(file.write("x"), IoError);
 }
 
+#if !defined(_WIN32) // /dev/full
 TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -98,6 +99,7 @@ TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
     file.abandon();
     EXPECT_FALSE(file.is_open());
 }
+#endif
 
 } // namespace
 } // namespace korvath::platform
