@@ -8,6 +8,7 @@
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -190,7 +191,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    SaveDialog1->setDirectory(QString::fromStdString(folder_.string()));
+    SaveDialog1->setDirectory(
+        QString::fromStdU16String(korvath::platform::text_from_path(folder_)));
     const QString data = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     SaveDialog1->selectFile(QStringLiteral("raport_") + data + QStringLiteral(".txt"));
     const QString sciezka = korvath::app::box_presenter().save_path(*SaveDialog1);
@@ -198,7 +200,7 @@ void TForm1::Button2Click() {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(QFile::encodeName(sciezka).toStdString(),
+    korvath::app::write_file_replacing(korvath::platform::path_from_text(sciezka.toStdU16String()),
                                        korvath::platform::cp1250_encode(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }

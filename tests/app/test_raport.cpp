@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QLocale>
 #include <csignal>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -146,11 +148,14 @@ private slots:
         QCOMPARE(boxes->boxes.size(), std::size_t{1});
         const QString message = boxes->texts(true).value(0);
         QVERIFY2(message.contains(boxes->answer), qPrintable(message));
-        QVERIFY2(message.contains(reason(ENOENT)), qPrintable(message));
+        QVERIFY2(message.contains(reason(korvath::platform::error_codes::folder_not_found)),
+                 qPrintable(message));
         QVERIFY(!QFileInfo::exists(s->path("nie_ma")));
         QVERIFY(s->okno->Button2->isEnabled());
     }
 
+#if !defined(_WIN32)
+    // A full device and a file-size limit: POSIX ways to make a write fail part-way.
     void write_to_full_device_gives_write_error() {
         if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
             QSKIP("no /dev/full here");
@@ -186,6 +191,7 @@ private slots:
         QCOMPARE(read_all(s->path("raport.txt")), QByteArray("starszy raport\r\n"));
         QCOMPARE(folder_entries(), before);
     }
+#endif
 };
 
 int main(int argc, char** argv) {
