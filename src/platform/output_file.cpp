@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include "platform/errors.h"
+#include "platform/system_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,11 +23,17 @@ OutputFile::~OutputFile() {
 
 void OutputFile::open(const std::filesystem::path& path, Mode mode) {
     if (is_open()) {
-        throw IoError(EBUSY, path_);
+        throw IoError(error_codes::busy, path_);
     }
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
     }
+#if defined(_WIN32)
+    const int fd = open_for_writing(path, mode == Mode::append);
+    if (fd < 0) {
+        throw IoError(last_system_error(), path);
+    }
+#else
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
     int fd;
     do {
@@ -35,6 +42,7 @@ void OutputFile::open(const std::filesystem::path& path, Mode mode) {
     if (fd < 0) {
         throw IoError(errno, path);
     }
+#endif
     fd_ = fd;
     path_ = path;
     begin_ = end_ = 0;
@@ -56,17 +64,17 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::make_room(std::size_t n) {
     if (fd_ < 0) {
-        throw IoError(EBADF, path_);
+        throw IoError(error_codes::bad_handle, path_);
     }
     if (n > capacity_) {
-        throw IoError(EINVAL, path_);
+        throw IoError(error_codes::invalid_argument, path_);
     }
     flush();
 }
 
 void OutputFile::flush() {
     if (fd_ < 0) {
-        throw IoError(EBADF, path_);
+        throw IoError(error_codes::bad_handle, path_);
     }
     while (begin_ < end_) {
         const ssize_t n = ::write(fd_, buffer_.get() + begin_, end_ - begin_);
@@ -78,7 +86,7 @@ void OutputFile::flush() {
         }
         if (n == 0) {
             // A regular file that takes nothing without an error has no room left.
-            throw IoError(ENOSPC, path_);
+            throw IoError(error_codes::no_space, path_);
         }
         begin_ += static_cast<std::size_t>(n);
     }

@@ -2,12 +2,17 @@
 
 #include "platform/cp1250.h"
 #include "platform/errors.h"
+#include "platform/system_file.h"
 #include "platform/text.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 namespace korvath::platform {
 
@@ -88,14 +93,20 @@ std::u16string decode_text_file(std::string_view bytes) {
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    const Descriptor fd(open_for_reading(path));
+    if (fd.get() < 0)
+        throw FileOpenError(path, last_system_error());
+#else
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw FileOpenError(path, errno);
+#endif
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throw FileOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
-        throw FileOpenError(path, EISDIR);
+        throw FileOpenError(path, error_codes::is_a_folder);
 
     // Read straight into the result; the size from fstat is only a first guess, since the file
     // may be a pipe or may change while it is read.
@@ -105,7 +116,13 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
+#if defined(_WIN32)
+        const auto got =
+            ::_read(fd.get(), bytes.data() + used,
+                    static_cast<unsigned>(std::min<std::size_t>(bytes.size() - used, 1u << 30)));
+#else
         const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+#endif
         if (got < 0) {
             if (errno == EINTR)
                 continue;
