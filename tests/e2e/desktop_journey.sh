@@ -2,6 +2,7 @@
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
 # Usage: desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
 set -euo pipefail
 
 program=$1
@@ -15,9 +16,17 @@ shots=${E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
 app_pid=""
 xvfb_pid=""
+exe=$(basename "$program")
+launcher=()
+typed_path() { echo "$1"; }
+if [ "${E2E_WINE:-}" = 1 ]; then
+    launcher=(wine)
+    typed_path() { winepath -w "$1" 2>/dev/null; }
+fi
 
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    if ((${#launcher[@]})); then wineserver -k 2>/dev/null || true; fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     if [ -z "${E2E_KEEP:-}" ] && [ "${failed:-0}" = 0 ]; then rm -rf "$work"; fi
 }
@@ -67,7 +76,7 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 start_program() {
     local folder=$1
-    "$folder/korvath" >"$work/app.log" 2>&1 &
+    "${launcher[@]}" "$folder/$exe" >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -101,7 +110,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # --- journey 1: generate and save the report
 app="$work/app"
 mkdir -p "$app"
-cp "$program" "$app/korvath"
+cp "$program" "$app/$exe"
 cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
 start_program "$app"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear"
@@ -123,7 +132,7 @@ dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save 
 xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$report"
+xdotool type --delay 20 "$(typed_path "$report")"
 xdotool key --clearmodifiers Return
 box=$(wait_window Velmora 10) || fail "no notice after saving the report"
 accept_box "$box"
@@ -142,7 +151,7 @@ done
 # --- journey 2: no MCdb.csv: the notice, then the window is ready (the save dialog opens)
 bare="$work/bare"
 mkdir -p "$bare"
-cp "$program" "$bare/korvath"
+cp "$program" "$bare/$exe"
 start_program "$bare"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear (no MCdb.csv)"
 box=$(wait_window Velmora 10) || fail "no notice for the missing MCdb.csv"
