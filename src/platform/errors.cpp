@@ -34,6 +34,8 @@ const int no_space = ERROR_DISK_FULL;
 
 // The system's own wording, in the user's language where Windows has it.
 std::string system_reason(int error_code) {
+    if (error_code == not_a_regular_file)
+        return "to nie jest zwykły plik";
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -61,6 +63,8 @@ const int no_space = ENOSPC;
 } // namespace error_codes
 
 std::string system_reason(int error_code) {
+    if (error_code == not_a_regular_file)
+        return "to nie jest zwykły plik";
     return std::generic_category().message(error_code);
 }
 #endif

@@ -1,12 +1,8 @@
 #include "platform/output_file.h"
 
 #include "platform/errors.h"
-#include "platform/system_file.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace korvath::platform {
 
@@ -21,37 +17,30 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::open(const std::filesystem::path& path, Mode mode) {
+void OutputFile::open(const std::filesystem::path& path) {
     if (is_open()) {
         throw IoError(error_codes::busy, path_);
     }
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
     }
-#if defined(_WIN32)
-    const int fd = open_for_writing(path, mode == Mode::append);
-    if (fd < 0) {
-        throw IoError(last_system_error(), path);
-    }
-#else
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        throw IoError(errno, path);
-    }
-#endif
-    fd_ = fd;
+    fd_ = open_output(path);
     path_ = path;
     begin_ = end_ = 0;
+}
+
+void OutputFile::truncate() {
+    truncate_file(fd_, path_);
+}
+
+FileIdentity OutputFile::identity() const {
+    return identity_of(fd_, path_);
 }
 
 void OutputFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t room = capacity_ - end_;
-        if (room == 0 || fd_ < 0) {
+        if (room == 0 || !is_open()) {
             make_room(1);
             continue;
         }
@@ -63,7 +52,7 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::make_room(std::size_t n) {
-    if (fd_ < 0) {
+    if (!is_open()) {
         throw IoError(error_codes::bad_handle, path_);
     }
     if (n > capacity_) {
@@ -73,41 +62,24 @@ void OutputFile::make_room(std::size_t n) {
 }
 
 void OutputFile::flush() {
-    if (fd_ < 0) {
+    if (!is_open()) {
         throw IoError(error_codes::bad_handle, path_);
     }
     while (begin_ < end_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + begin_, end_ - begin_);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw IoError(errno, path_);
-        }
-        if (n == 0) {
-            // A regular file that takes nothing without an error has no room left.
-            throw IoError(error_codes::no_space, path_);
-        }
-        begin_ += static_cast<std::size_t>(n);
+        begin_ += write_some(fd_, buffer_.get() + begin_, end_ - begin_, path_);
     }
     begin_ = end_ = 0;
 }
 
 void OutputFile::close() {
     flush();
-    const int fd = fd_;
-    fd_ = -1;
-    // close() is not retried after EINTR: on Linux the descriptor is already gone.
-    if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError(errno, path_);
+    if (const int error = fd_.close(); error != 0) {
+        throw IoError(error, path_);
     }
 }
 
 void OutputFile::abandon() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.close();
     begin_ = end_ = 0;
 }
 

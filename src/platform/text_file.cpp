@@ -2,37 +2,12 @@
 
 #include "platform/cp1250.h"
 #include "platform/errors.h"
-#include "platform/system_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/text.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#if defined(_WIN32)
-#include <io.h>
-#endif
 
 namespace korvath::platform {
 
 namespace {
-
-// Closes the descriptor however the read ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool starts_with(std::string_view bytes, std::string_view mark) {
     return bytes.substr(0, mark.size()) == mark;
@@ -93,44 +68,20 @@ std::u16string decode_text_file(std::string_view bytes) {
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
-#if defined(_WIN32)
-    const Descriptor fd(open_for_reading(path));
-    if (fd.get() < 0)
-        throw FileOpenError(path, last_system_error());
-#else
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileOpenError(path, errno);
-#endif
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw FileOpenError(path, errno);
-    if (S_ISDIR(info.st_mode))
-        throw FileOpenError(path, error_codes::is_a_folder);
+    const FileDescriptor fd = open_input(path);
 
-    // Read straight into the result; the size from fstat is only a first guess, since the file
-    // may be a pipe or may change while it is read.
+    // Read straight into the result; the size is only a first guess, since the file
+    // may change while it is read (and files such as those of /proc say 0).
     std::string bytes;
     std::size_t used = 0;
-    bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
+    bytes.resize(size_of(fd, path) + 1);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
-#if defined(_WIN32)
-        const auto got =
-            ::_read(fd.get(), bytes.data() + used,
-                    static_cast<unsigned>(std::min<std::size_t>(bytes.size() - used, 1u << 30)));
-#else
-        const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-#endif
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError(errno, path);
-        }
+        const std::size_t got = read_some(fd, bytes.data() + used, bytes.size() - used, path);
         if (got == 0)
             break;
-        used += static_cast<std::size_t>(got);
+        used += got;
     }
     bytes.resize(used);
     return bytes;
