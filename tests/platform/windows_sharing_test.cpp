@@ -85,14 +85,14 @@ TEST_P(AreaFileHeldByAnother, OpensOnlyWhenOthersOnlyRead) {
     ASSERT_TRUE(other.held());
     OutputFile out;
     if (GetParam().program_may_open) {
-        out.open(file, OutputFile::Mode::append);
+        out.open(file);
         out.write("nowy\r\n");
         out.close();
         EXPECT_EQ(dir.read("kierunkowy_22.csv"), "stary\r\nnowy\r\n");
         return;
     }
     try {
-        out.open(file, OutputFile::Mode::replace);
+        out.open(file);
         FAIL() << "no error";
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), ERROR_SHARING_VIOLATION);
@@ -116,7 +116,7 @@ TEST(AreaFileBeingWritten, OthersMayReadButNotWrite) {
     TempDir dir;
     const auto file = dir / "kierunkowy_22.csv";
     OutputFile out;
-    out.open(file, OutputFile::Mode::replace);
+    out.open(file);
     const Holder reader(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     EXPECT_TRUE(reader.held());
     const Holder writer(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
