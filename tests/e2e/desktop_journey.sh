@@ -19,9 +19,12 @@ xvfb_pid=""
 exe=$(basename "$program")
 launcher=()
 typed_path() { echo "$1"; }
+select_all=(ctrl+a)
 if [ "${E2E_WINE:-}" = 1 ]; then
     launcher=(wine)
     typed_path() { winepath -w "$1" 2>/dev/null; }
+    # Windows' own edit fields know no ctrl+a.
+    select_all=(End shift+Home)
 fi
 
 cleanup() {
@@ -131,7 +134,7 @@ click "$main" 656 361
 dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save dialog did not open"
 xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
 sleep 0.5
-xdotool key --clearmodifiers ctrl+a
+xdotool key --clearmodifiers "${select_all[@]}"
 xdotool type --delay 20 "$(typed_path "$report")"
 xdotool key --clearmodifiers Return
 box=$(wait_window Velmora 10) || fail "no notice after saving the report"
