@@ -18,11 +18,15 @@ app_pid=""
 xvfb_pid=""
 exe=$(basename "$program")
 launcher=()
-typed_path() { echo "$1"; }
+enter_path() { xdotool type --delay 20 "$1"; }
 select_all=(ctrl+a)
 if [ "${E2E_WINE:-}" = 1 ]; then
     launcher=(wine)
-    typed_path() { winepath -w "$1" 2>/dev/null; }
+    # A Windows path, pasted: letters typed with AltGr reach wine unreliably.
+    enter_path() {
+        winepath -w "$1" 2>/dev/null | tr -d '\n' | xclip -selection clipboard 2>/dev/null
+        xdotool key --clearmodifiers ctrl+v
+    }
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
 fi
@@ -135,7 +139,7 @@ dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save 
 xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool key --clearmodifiers "${select_all[@]}"
-xdotool type --delay 20 "$(typed_path "$report")"
+enter_path "$report"
 xdotool key --clearmodifiers Return
 box=$(wait_window Velmora 10) || fail "no notice after saving the report"
 accept_box "$box"
