@@ -21,10 +21,22 @@ xvfb_pid=""
 clip_pid=""
 step="start"
 
+# Ends a child and waits until it is gone (killed outright after 5 s), so that a display is
+# never shared with a server that is still shutting down: that one would unlink the socket of
+# the next server that takes its number.
+stop() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || return 0
+    (sleep 5 && kill -9 "$pid") >/dev/null 2>&1 &
+    local watchdog=$!
+    wait "$pid" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
+}
+
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$clip_pid" ] && stop "$clip_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
     if [ -z "${E2E_KEEP:-}" ] && [ "${failed:-0}" = 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -140,10 +152,11 @@ close_and_check_exit() {
     [ "$rc" = 0 ] || fail "exit code $rc"
 }
 
-# --- a virtual display; Xvfb itself picks a free display number and tells it when ready
+# --- a virtual display; Xvfb itself picks a free display number and tells it when ready. It
+# must not reset when its last client leaves: a new client would be refused meanwhile.
 step="virtual display"
 unset DISPLAY
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for ((i = 0; i < 100; i++)); do
     [ -s "$work/display" ] && break
