@@ -1,6 +1,7 @@
 #include "app/report_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,30 +23,6 @@ bool forbidden_in_file_name(QChar c) {
     return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
 }
 
-// An open descriptor, closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-
-    int fd() const noexcept { return fd_; }
-    // Closes and reports the close's own failure (a delayed write error).
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 // Writes through the descriptor, so that a failure carries the system's own error code.
 void write_all(int fd, std::string_view bytes, const fs::path& path) {
     while (!bytes.empty()) {
@@ -63,17 +40,17 @@ void write_all(int fd, std::string_view bytes, const fs::path& path) {
 // A device, FIFO or socket has nothing to replace. It is opened without waiting (a FIFO without
 // a reader is refused instead of blocking the window) and written in blocking mode.
 void write_to_device(const fs::path& path, std::string_view bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd() < 0) {
+    platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.is_open()) {
         throw FileCreateError(path, errno);
     }
-    const int flags = ::fcntl(file.fd(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
         throw IoError(errno, path);
     }
-    write_all(file.fd(), bytes, path);
-    if (file.close() != 0) {
-        throw IoError(errno, path);
+    write_all(file.get(), bytes, path);
+    if (const int error = file.close(); error != 0) {
+        throw IoError(error, path);
     }
 }
 

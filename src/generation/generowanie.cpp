@@ -82,8 +82,10 @@ struct Generowanie::Stan {
     platform::OutputFile Plik_kierunku;
     // Area code of the file opened last in this run.
     std::u16string Biezacy_kierunek;
-    // Codes whose file this run has already opened: a code that comes back is appended to.
-    std::set<std::u16string> otwarte_w_przebiegu;
+    // Files this run has already opened, by identity rather than by code: a code that comes
+    // back, or another code naming the same file (letter case on some file systems, a link),
+    // is appended to instead of replacing what the run wrote there.
+    std::set<platform::FileIdentity> otwarte_w_przebiegu;
     std::string naglowek = platform::cp1250_encode(NAGLOWEK_PLIKU_KIERUNKU) + "\r\n";
     // One row of the current block with suffix "000"; reused so a block allocates nothing.
     std::string wzor;
@@ -107,14 +109,12 @@ void Generowanie::Otworz_plik_kierunku(std::u16string_view kierunek) {
         blad_kierunku(kierunek, u"");
     }
     Stan& s = *stan_;
-    std::u16string kod(kierunek);
-    const std::filesystem::path sciezka =
-        folder_ / "Gotowe" / platform::to_utf8(u"kierunkowy_" + kod + u".csv");
-    const bool powrot = s.otwarte_w_przebiegu.count(kod) > 0;
-    s.Plik_kierunku.open(sciezka, powrot ? platform::OutputFile::Mode::append
-                                         : platform::OutputFile::Mode::replace);
-    s.otwarte_w_przebiegu.insert(std::move(kod));
-    if (!powrot) {
+    std::u16string nazwa = u"kierunkowy_";
+    nazwa += kierunek;
+    nazwa += u".csv";
+    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::to_utf8(nazwa));
+    if (s.otwarte_w_przebiegu.insert(s.Plik_kierunku.identity()).second) {
+        s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.naglowek);
     }
 }

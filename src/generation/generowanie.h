@@ -42,7 +42,8 @@ public:
     void Skanuj_plan();
 
     // Opens folder/Gotowe/kierunkowy_<kierunek>.csv: replaced and given its header the first time
-    // this run opens that code, appended to when the code comes back later in the same run.
+    // this run opens that file, appended to when the file comes back later in the same run,
+    // whether by the same code or by another name of the same file.
     void Otworz_plik_kierunku(std::u16string_view kierunek);
     void Zamknij_plik_kierunku();
     bool Plik_kierunku_otwarty() const;

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,16 @@ void make_socket_file(const fs::path& path) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
+}
+
+// A named pipe with no writer: opening it for reading the usual way waits for one forever.
+void make_fifo(const fs::path& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+}
+
+// An endless file: reading it whole would take every byte of memory.
+void link_to_dev_zero(const fs::path& path) {
+    fs::create_symlink("/dev/zero", path);
 }
 
 // A link to this process's own memory file: opening works, reading offset 0 fails with EIO.
@@ -141,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A link that points at itself resolves to nothing, like a dangling one.
         TableFault{"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }, 0, false},
         TableFault{"socket", make_socket_file, ENXIO, false},
+        TableFault{"fifo", make_fifo, platform::not_a_regular_file, false},
+        TableFault{"dev_zero", link_to_dev_zero, platform::not_a_regular_file, false},
         TableFault{"read_fails", link_to_unreadable, EIO, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -197,34 +210,51 @@ protected:
     Generowanie generation{table, window, dir.path()};
 };
 
-TEST_F(Run, PlanThatIsAFolderOrASocketOrUnreadable) {
+struct PlanFault {
+    const char* name;
+    std::function<void(const fs::path&)> make; // makes folder/T1-PSTN.xml
+    int error;
+    bool read_error; // IoError while reading, not FileOpenError
+};
+
+class PlanFaults : public Run, public ::testing::WithParamInterface<PlanFault> {};
+
+TEST_P(PlanFaults, EndTheRunBeforeAnythingIsWritten) {
+    const PlanFault& fault = GetParam();
     write_plan(block("1111", "12"));
     const fs::path plan = dir / "T1-PSTN.xml";
     const fs::path kept = dir / "plan.kept";
     fs::rename(plan, kept);
+    fault.make(plan);
 
-    fs::create_directory(plan);
-    expect_names(run_failing<platform::FileOpenError>(), plan, EISDIR);
-    fs::remove(plan);
-
-    make_socket_file(plan);
-    expect_names(run_failing<platform::FileOpenError>(), plan, ENXIO);
-    fs::remove(plan);
-
-    link_to_unreadable(plan);
-    const auto error = run_failing<platform::IoError>();
-    EXPECT_EQ(error.code(), EIO);
-    expect_names(error, plan, EIO);
-    fs::remove(plan);
-
-    // Nothing was logged and no area file was made by any of them.
+    if (fault.read_error) {
+        const auto error = run_failing<platform::IoError>();
+        EXPECT_EQ(error.code(), fault.error);
+        expect_names(error, plan, fault.error);
+    } else {
+        const auto error = run_failing<platform::FileOpenError>();
+        EXPECT_EQ(error.code(), fault.error);
+        expect_names(error, plan, fault.error);
+    }
+    // Nothing was logged and no area file was made.
     EXPECT_TRUE(window.log.empty());
     EXPECT_TRUE(fs::is_empty(gotowe()));
 
+    fs::remove_all(plan);
     fs::rename(kept, plan);
     expect_usable_again();
     EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, PlanFaults,
+    ::testing::Values(PlanFault{"folder", [](const fs::path& p) { fs::create_directory(p); },
+                                EISDIR, false},
+                      PlanFault{"socket", make_socket_file, ENXIO, false},
+                      PlanFault{"fifo", make_fifo, platform::not_a_regular_file, false},
+                      PlanFault{"dev_zero", link_to_dev_zero, platform::not_a_regular_file, false},
+                      PlanFault{"read_fails", link_to_unreadable, EIO, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, GotoweThatIsAFile) {
     write_plan(block("1111", "12"));
@@ -270,6 +300,22 @@ TEST_F(Run, AreaFileOnAFullDisk) {
     EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
     EXPECT_TRUE(fs::is_symlink(area_file("22")));
     EXPECT_EQ(window.log.back(), u"-> 222222xxx");
+
+    fs::remove(area_file("22"));
+    expect_usable_again();
+}
+
+// A pipe where an area file belongs, with nobody reading it: opening it must not wait.
+TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
+    write_plan(block("1111", "12") + block("2222", "22"));
+    fs::create_directory(gotowe());
+    make_fifo(area_file("22"));
+
+    const auto error = run_failing<platform::IoError>();
+    EXPECT_EQ(error.code(), ENXIO);
+    expect_names(error, area_file("22"), ENXIO);
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(fs::is_fifo(area_file("22")));
 
     fs::remove(area_file("22"));
     expect_usable_again();

@@ -284,6 +284,35 @@ TEST_F(GenerowanieTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
     EXPECT_TRUE(plik("12") == HEADER + "\r\n" + wiersze_bez_rekordu("121444"));
 }
 
+// Where letter case is ignored, "1a" and "1A" name one file; a link does the same here. The
+// second code must append to what the first wrote, not start the file anew.
+TEST_F(GenerowanieTest, TwoCodesNamingOneFileShareIt) {
+    fs::create_directory(gotowe());
+    write_bytes(gotowe() / "kierunkowy_1a.csv", "from an earlier run\r\n");
+    fs::create_symlink("kierunkowy_1a.csv", gotowe() / "kierunkowy_1A.csv");
+
+    uruchom({
+        {.wartosc = "SPQM 1111", .kod = "1a"},
+        {.wartosc = "SPQM 2222", .kod = "1A"},
+        {.wartosc = "SPQM 3333", .kod = "1a"},
+    });
+    EXPECT_TRUE(plik("1a") == HEADER + "\r\n" + wiersze_bez_rekordu("1a1111") +
+                                  wiersze_bez_rekordu("1A2222") + wiersze_bez_rekordu("1a3333"));
+    EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
+    // The log, the summaries and the counters still go by code.
+    EXPECT_EQ(
+        log(),
+        (std::vector<std::string>{
+            "1a - SPQM 1111", "-> 1a1111xxx", "Podsumowanie kierunku (1a): 1000 numerów telefonów!",
+            "1A - SPQM 2222", "-> 1A2222xxx", "Podsumowanie kierunku (1A): 1000 numerów telefonów!",
+            "1a - SPQM 3333", "-> 1a3333xxx", "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 3000"}));
+
+    // The next run starts the shared file anew, once.
+    uruchom({{.wartosc = "SPQM 4444", .kod = "1A"}, {.wartosc = "SPQM 5555", .kod = "1a"}});
+    EXPECT_TRUE(plik("1a") ==
+                HEADER + "\r\n" + wiersze_bez_rekordu("1A4444") + wiersze_bez_rekordu("1a5555"));
+}
+
 TEST_F(GenerowanieTest, ShortAreaCodeOpensItsFileOnce) {
     uruchom({
         {.wartosc = "SPQM 123456", .linia_kodu = "<sn>"},
