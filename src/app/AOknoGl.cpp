@@ -4,7 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/report_file.h"
 #include "app/style.h"
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
@@ -70,7 +70,7 @@ TForm1::TForm1(korvath::Baza_MC& baza, std::filesystem::path folder)
       Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new QProgressBar), SaveDialog1(nullptr), AutoRun(new QTimer(this)),
       Dziennik(*Memo1), baza_(baza), folder_(std::move(folder)),
-      generowanie_(std::make_unique<korvath::Generowanie>(baza_, *this, folder_)) {
+      generowanie_(std::make_unique<korvath::Generation>(baza_, *this, folder_)) {
     Form1 = this;
     zbuduj_kontrolki();
     wysrodkuj();
@@ -217,7 +217,7 @@ void TForm1::AutoRunTimer() {
 }
 
 void TForm1::Button1Click() {
-    generowanie_->Skanuj_plan();
+    generowanie_->scan_plan();
 }
 
 void TForm1::Button2Click() {
@@ -235,10 +235,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Wczytaj_baze() {
-    const korvath::Wynik_wczytania wynik = korvath::Wczytaj_baze(baza_, folder_, *this);
-    if (wynik.obcieto) {
-        append_log(korvath::KOMUNIKAT_OBCIECIA);
-    }
+    korvath::Wczytaj_baze(baza_, folder_, *this);
 }
 
 int TForm1::Szukaj_rekordu(std::u16string_view mc) const {
@@ -303,10 +300,7 @@ void TForm1::set_progress_position(int position) {
     pokaz_postep();
 }
 
-void TForm1::set_progress_maximum(int maximum) {
-    if (maximum < 0) {
-        throw korvath::platform::ProgressRangeError(maximum);
-    }
+void TForm1::apply_progress_maximum(int maximum) {
     maksimum_postepu_ = maximum;
     // A range of 0..0 would make the bar a busy indicator; an empty bar is what it means.
     ProgressBar1->setRange(0, std::max(maximum, 1));

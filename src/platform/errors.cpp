@@ -15,6 +15,8 @@ std::string quoted(const std::filesystem::path& path) {
 } // namespace
 
 std::string system_reason(int error_code) {
+    if (error_code == not_a_regular_file)
+        return "to nie jest zwykły plik";
     return std::generic_category().message(error_code);
 }
 

@@ -17,7 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system's own description of an errno value.
+// The code of a file that exists but is not a regular file (a pipe, socket or device) where only
+// a regular file will do; no system error has this value.
+inline constexpr int not_a_regular_file = -1;
+
+// The system's own description of an errno value, or ours for not_a_regular_file.
 std::string system_reason(int error_code);
 
 // A file exists (or should) but cannot be opened for reading.

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::platform {
@@ -20,30 +20,36 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::open(const std::filesystem::path& path, Mode mode) {
+void OutputFile::open(const std::filesystem::path& path) {
     if (is_open()) {
         throw IoError(EBUSY, path_);
     }
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        throw IoError(errno, path);
-    }
-    fd_ = fd;
+    fd_ = open_output(path);
     path_ = path;
     begin_ = end_ = 0;
+}
+
+void OutputFile::truncate() {
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0) {
+        throw IoError(errno, path_);
+    }
+    if (S_ISREG(info.st_mode) && ::ftruncate(fd_.get(), 0) != 0) {
+        throw IoError(errno, path_);
+    }
+}
+
+FileIdentity OutputFile::identity() const {
+    return identity_of(fd_, path_);
 }
 
 void OutputFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t room = capacity_ - end_;
-        if (room == 0 || fd_ < 0) {
+        if (room == 0 || !is_open()) {
             make_room(1);
             continue;
         }
@@ -55,7 +61,7 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::make_room(std::size_t n) {
-    if (fd_ < 0) {
+    if (!is_open()) {
         throw IoError(EBADF, path_);
     }
     if (n > capacity_) {
@@ -65,41 +71,24 @@ void OutputFile::make_room(std::size_t n) {
 }
 
 void OutputFile::flush() {
-    if (fd_ < 0) {
+    if (!is_open()) {
         throw IoError(EBADF, path_);
     }
     while (begin_ < end_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + begin_, end_ - begin_);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw IoError(errno, path_);
-        }
-        if (n == 0) {
-            // A regular file that takes nothing without an error has no room left.
-            throw IoError(ENOSPC, path_);
-        }
-        begin_ += static_cast<std::size_t>(n);
+        begin_ += write_some(fd_, buffer_.get() + begin_, end_ - begin_, path_);
     }
     begin_ = end_ = 0;
 }
 
 void OutputFile::close() {
     flush();
-    const int fd = fd_;
-    fd_ = -1;
-    // close() is not retried after EINTR: on Linux the descriptor is already gone.
-    if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError(errno, path_);
+    if (const int error = fd_.close(); error != 0) {
+        throw IoError(error, path_);
     }
 }
 
 void OutputFile::abandon() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.close();
     begin_ = end_ = 0;
 }
 

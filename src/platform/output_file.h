@@ -2,6 +2,8 @@
 // Used for the area files; the buffer is handed out directly so rows can be assembled in place.
 #pragma once
 
+#include "platform/file_descriptor.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -11,8 +13,6 @@ namespace korvath::platform {
 
 class OutputFile {
 public:
-    enum class Mode { replace, append };
-
     static constexpr std::size_t default_capacity = std::size_t{1} << 20;
 
     // The buffer is allocated at the first open and kept for later files.
@@ -22,10 +22,15 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file (replace: emptied; append: kept, writes go to its end). Others may read it.
-    // Failure: IoError naming the file. Must not be called while a file is open.
-    void open(const std::filesystem::path& path, Mode mode);
-    bool is_open() const noexcept { return fd_ >= 0; }
+    // Opens the file, creating it when missing; what it holds is kept and writes go to its end.
+    // Others may read it. Failure: IoError naming the file. Must not be called while a file is
+    // open.
+    void open(const std::filesystem::path& path);
+    // Empties the file just opened (a regular file; other kinds have nothing to empty).
+    void truncate();
+    // Which file is open, whatever its name: two names of one file give the same identity.
+    FileIdentity identity() const;
+    bool is_open() const noexcept { return fd_.is_open(); }
     const std::filesystem::path& path() const noexcept { return path_; }
     std::size_t capacity() const noexcept { return capacity_; }
 
@@ -34,7 +39,7 @@ public:
     // Room for n bytes (n <= capacity) at the end of the buffer, written out first when it lacks
     // the room. Fill at most n bytes, then commit what was filled.
     char* reserve(std::size_t n) {
-        if (capacity_ - end_ < n || fd_ < 0) {
+        if (capacity_ - end_ < n || !fd_.is_open()) {
             make_room(n);
         }
         return buffer_.get() + end_;
@@ -55,7 +60,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // first byte not yet written out
     std::size_t end_ = 0;   // end of the buffered bytes
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::filesystem::path path_;
 };
 

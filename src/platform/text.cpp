@@ -55,59 +55,100 @@ std::u16string decimal_text(std::int64_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-std::string to_utf8(std::u16string_view text) {
-    if (text.empty())
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    const auto* source = reinterpret_cast<const UChar*>(text.data());
-    const auto source_length = static_cast<int32_t>(text.size());
-    u_strToUTF8WithSub(nullptr, 0, &length, source, source_length, 0xFFFD, nullptr, &status);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data(), length, &length, source, source_length, 0xFFFD, nullptr,
-                       &status);
-    return out;
-}
-
 namespace {
 
-// UTF-8 to UTF-16 through ICU; with `substitute` an ill-formed sequence becomes U+FFFD, without
-// it the conversion fails.
-bool utf8_to_utf16(std::string_view text, bool substitute, std::u16string& out) {
+bool is_utf8_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where to end the next piece of at most `limit` bytes so that no sequence is split: before the
+// lead byte of a sequence that the limit cuts through. A run of more than three continuation
+// bytes belongs to no sequence, so any cut inside it is as good as another.
+std::size_t utf8_piece_end(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t end = limit;
+    for (int back = 0; back < 3 && end > 0 && is_utf8_continuation(text[end]); ++back)
+        --end;
+    return end == 0 || is_utf8_continuation(text[end]) ? limit : end;
+}
+
+// ICU counts in 32 bits, so long texts go through it in pieces that end between characters.
+template <class Convert>
+bool utf8_in_pieces(std::string_view text, std::size_t piece_size, std::u16string& out,
+                    Convert convert) {
     out.clear();
-    if (text.empty())
-        return true;
+    const std::size_t limit = std::clamp<std::size_t>(piece_size, 4, INT32_MAX);
+    while (!text.empty()) {
+        const std::size_t end = utf8_piece_end(text, limit);
+        if (!convert(text.substr(0, end), out))
+            return false;
+        text.remove_prefix(end);
+    }
+    return true;
+}
+
+// Appends one piece; with `substitute` an ill-formed sequence becomes U+FFFD, without it the
+// conversion fails.
+bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& out) {
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
-    const auto source_length = static_cast<int32_t>(text.size());
+    const auto source_length = static_cast<int32_t>(piece.size());
     const auto convert = [&](UChar* target, int32_t capacity) {
         if (substitute)
-            u_strFromUTF8WithSub(target, capacity, &length, text.data(), source_length, 0xFFFD,
+            u_strFromUTF8WithSub(target, capacity, &length, piece.data(), source_length, 0xFFFD,
                                  nullptr, &status);
         else
-            u_strFromUTF8(target, capacity, &length, text.data(), source_length, &status);
+            u_strFromUTF8(target, capacity, &length, piece.data(), source_length, &status);
     };
     convert(nullptr, 0);
     if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
         return false;
-    out.assign(static_cast<std::size_t>(length), u'\0');
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
     status = U_ZERO_ERROR;
-    convert(reinterpret_cast<UChar*>(out.data()), length);
+    convert(reinterpret_cast<UChar*>(out.data() + start), length);
     return U_SUCCESS(status);
 }
 
 } // namespace
 
-std::u16string from_utf8(std::string_view text) {
-    std::u16string out;
-    utf8_to_utf16(text, true, out);
+std::string to_utf8(std::u16string_view text, std::size_t piece_size) {
+    std::string out;
+    const std::size_t limit = std::clamp<std::size_t>(piece_size, 2, INT32_MAX / 3);
+    while (!text.empty()) {
+        std::size_t end = std::min(text.size(), limit);
+        // A surrogate pair stays in one piece.
+        if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+            --end;
+        const auto* source = reinterpret_cast<const UChar*>(text.data());
+        const auto source_length = static_cast<int32_t>(end);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strToUTF8WithSub(nullptr, 0, &length, source, source_length, 0xFFFD, nullptr, &status);
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(out.data() + start, length, &length, source, source_length, 0xFFFD,
+                           nullptr, &status);
+        text.remove_prefix(end);
+    }
     return out;
 }
 
-std::optional<std::u16string> from_utf8_strict(std::string_view text) {
+std::u16string from_utf8(std::string_view text, std::size_t piece_size) {
     std::u16string out;
-    if (!utf8_to_utf16(text, false, out))
+    utf8_in_pieces(text, piece_size, out, [](std::string_view piece, std::u16string& to) {
+        return append_utf8_piece(piece, true, to);
+    });
+    return out;
+}
+
+std::optional<std::u16string> from_utf8_strict(std::string_view text, std::size_t piece_size) {
+    std::u16string out;
+    if (!utf8_in_pieces(text, piece_size, out, [](std::string_view piece, std::u16string& to) {
+            return append_utf8_piece(piece, false, to);
+        }))
         return std::nullopt;
     return out;
 }

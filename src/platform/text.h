@@ -1,6 +1,7 @@
 // Text operations on UTF-16 text: positions count from 1, stretches are clamped to the text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,10 +28,15 @@ int digit_value(std::u16string_view one_char);
 // Decimal form of an integer.
 std::u16string decimal_text(std::int64_t value);
 
-// UTF-16 <-> UTF-8, for messages and the window toolkit.
-std::string to_utf8(std::u16string_view text);
-std::u16string from_utf8(std::string_view text);
+// UTF-16 <-> UTF-8, for messages, the window toolkit and files behind a UTF-8 mark. Texts of any
+// length are converted in pieces of at most piece_size units, cut between characters; the piece
+// size only matters to tests, which set it small to cross piece boundaries.
+inline constexpr std::size_t utf8_piece_size = std::size_t{1} << 30;
+std::string to_utf8(std::u16string_view text, std::size_t piece_size = utf8_piece_size);
+// An ill-formed sequence becomes U+FFFD.
+std::u16string from_utf8(std::string_view text, std::size_t piece_size = utf8_piece_size);
 // Nothing when the bytes hold an ill-formed sequence.
-std::optional<std::u16string> from_utf8_strict(std::string_view text);
+std::optional<std::u16string> from_utf8_strict(std::string_view text,
+                                               std::size_t piece_size = utf8_piece_size);
 
 } // namespace korvath::platform

@@ -2,32 +2,16 @@
 
 #include "platform/cp1250.h"
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 #include "platform/text.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::platform {
 
 namespace {
-
-// Closes the descriptor however the read ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool starts_with(std::string_view bytes, std::string_view mark) {
     return bytes.substr(0, mark.size()) == mark;
@@ -88,20 +72,16 @@ std::u16string decode_text_file(std::string_view bytes) {
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileOpenError(path, errno);
+    const FileDescriptor fd = open_input(path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw FileOpenError(path, errno);
-    if (S_ISDIR(info.st_mode))
-        throw FileOpenError(path, EISDIR);
+        throw IoError(errno, path);
 
     // Read straight into the result; the size from fstat is only a first guess, since the file
-    // may be a pipe or may change while it is read.
+    // may change while it is read (and files such as those of /proc say 0).
     std::string bytes;
     std::size_t used = 0;
-    bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);

@@ -287,12 +287,12 @@ private slots:
     void over_full_table_warns_before_ready() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(korvath::ROZMIAR_BAZY + 5));
+        write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
         s.start();
         QVERIFY(s.wait_ready());
         const QStringList& log = s.okno->Dziennik.lines();
         QCOMPARE(log.size(), 4);
-        QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::KOMUNIKAT_OBCIECIA)));
+        QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
         QCOMPARE(log[3], ready_line);
     }
 

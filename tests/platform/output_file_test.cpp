@@ -17,7 +17,7 @@ TEST(OutputFile, KeepsEveryByteInOrderAcrossManyWriteOuts) {
     std::string expected;
     {
         OutputFile file(16);
-        file.open(path, OutputFile::Mode::replace);
+        file.open(path);
         for (int i = 0; i < 200; ++i) {
             const std::string piece = std::to_string(i * 7919) + ";";
             file.write(piece);
@@ -36,20 +36,39 @@ TEST(OutputFile, KeepsEveryByteInOrderAcrossManyWriteOuts) {
     EXPECT_EQ(dir.read("a.txt"), expected);
 }
 
-TEST(OutputFile, ReplaceEmptiesAndAppendKeeps) {
+TEST(OutputFile, OpenKeepsAndTruncateEmpties) {
     TempDir dir;
     const auto path = dir.path() / "a.txt";
     dir.write("a.txt", "old content\r\n");
     OutputFile file(8);
-    file.open(path, OutputFile::Mode::append);
+    file.open(path);
     file.write("more\r\n");
     file.close();
     EXPECT_EQ(dir.read("a.txt"), "old content\r\nmore\r\n");
 
-    file.open(path, OutputFile::Mode::replace);
+    file.open(path);
+    file.truncate();
     file.write("new\r\n");
     file.close();
     EXPECT_EQ(dir.read("a.txt"), "new\r\n");
+}
+
+TEST(OutputFile, TwoNamesOfOneFileShareAnIdentity) {
+    TempDir dir;
+    dir.write("a.txt", "");
+    dir.write("b.txt", "");
+    std::filesystem::create_symlink("a.txt", dir / "link.txt");
+    std::filesystem::create_hard_link(dir / "a.txt", dir / "hard.txt");
+    const auto identity = [&](const char* name) {
+        OutputFile file(8);
+        file.open(dir / name);
+        const FileIdentity id = file.identity();
+        file.close();
+        return id;
+    };
+    EXPECT_EQ(identity("link.txt"), identity("a.txt"));
+    EXPECT_EQ(identity("hard.txt"), identity("a.txt"));
+    EXPECT_NE(identity("b.txt"), identity("a.txt"));
 }
 
 TEST(OutputFile, DestructorWritesOutWhatIsBuffered) {
@@ -57,7 +76,7 @@ TEST(OutputFile, DestructorWritesOutWhatIsBuffered) {
     const auto path = dir.path() / "a.txt";
     {
         OutputFile file;
-        file.open(path, OutputFile::Mode::replace);
+        file.open(path);
         file.write("kept\r\n");
     }
     EXPECT_EQ(dir.read("a.txt"), "kept\r\n");
@@ -68,7 +87,7 @@ TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
     const auto path = dir.path() / "missing" / "a.txt";
     OutputFile file;
     try {
-        file.open(path, OutputFile::Mode::replace);
+        file.open(path);
         FAIL() << "no error";
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), ENOENT);
@@ -83,7 +102,7 @@ TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
         GTEST_SKIP() << "no /dev/full";
     }
     OutputFile file(8);
-    file.open("/dev/full", OutputFile::Mode::replace);
+    file.open("/dev/full");
     file.write("1234");
     try {
         file.close();
