@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -38,6 +39,26 @@ QString qt_text(std::u16string_view text) {
 std::u16string core_text(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
+
+// Enter and the keypad's Enter press the focused button, as Space does.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (enter && button != nullptr && !key->isAutoRepeat() &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 constexpr int szerokosc_okna = 753;
 constexpr int wysokosc_okna = 410;
@@ -92,6 +113,8 @@ void TForm1::zbuduj_kontrolki() {
     umiesc(Label1, "Label1", {16, 5, 109, 13});
     Label1->setText(QStringLiteral("Wybierz operatora:"));
     Label1->adjustSize();
+    // Screen readers name a control after its buddy label; the captions carry no shortcut mark.
+    Label1->setBuddy(ComboBox1);
 
     umiesc(ComboBox1, "ComboBox1", {16, 20, 242, 21});
     ComboBox1->setEditable(true);
@@ -113,6 +136,7 @@ void TForm1::zbuduj_kontrolki() {
     umiesc(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
     Label2->adjustSize();
+    Label2->setBuddy(Memo1);
 
     umiesc(Memo1, "Memo1", {16, 64, 721, 281});
     Memo1->setReadOnly(true);
@@ -140,6 +164,11 @@ void TForm1::zbuduj_kontrolki() {
     ProgressBar1->setValue(pozycja_postepu_);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAccessibleName(QStringLiteral("Postęp"));
+
+    auto* enter = new EnterPressesButton(this);
+    Button1->installEventFilter(enter);
+    Button2->installEventFilter(enter);
 
     setTabOrder(Button1, Memo1);
     // ProgressBar1 takes no focus, so the order goes on from Memo1 to Button2.
@@ -150,6 +179,8 @@ void TForm1::zbuduj_kontrolki() {
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".
+    SaveDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("&Zapisz"));
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setNameFilter(QStringLiteral("Pliki tekstowe (*.txt)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));

@@ -2,6 +2,9 @@
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
 # Usage: desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# PROGRAM is the executable, or a folder holding an installed program (korvath and everything
+# beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
+# once its window is up.
 set -euo pipefail
 
 program=$1
@@ -65,6 +68,16 @@ accept_box() {
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
+# Puts the program into a folder of its own, as a user unpacks or copies it.
+place_program() {
+    local folder=$1
+    if [ -d "$program" ]; then
+        cp -R "$program/." "$folder/"
+    else
+        cp "$program" "$folder/korvath"
+    fi
+}
+
 start_program() {
     local folder=$1
     "$folder/korvath" >"$work/app.log" 2>&1 &
@@ -101,10 +114,11 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # --- journey 1: generate and save the report
 app="$work/app"
 mkdir -p "$app"
-cp "$program" "$app/korvath"
+place_program "$app"
 cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
 start_program "$app"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear"
+[ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
 
 # Generate is disabled until the table is loaded: click until the confirmation box appears.
 box=""
@@ -142,7 +156,7 @@ done
 # --- journey 2: no MCdb.csv: the notice, then the window is ready (the save dialog opens)
 bare="$work/bare"
 mkdir -p "$bare"
-cp "$program" "$bare/korvath"
+place_program "$bare"
 start_program "$bare"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear (no MCdb.csv)"
 box=$(wait_window Velmora 10) || fail "no notice for the missing MCdb.csv"
