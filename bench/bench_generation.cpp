@@ -2,7 +2,7 @@
 // Usage: korvath_bench_generation [--sync] DATA_DIR [ROUNDS]   (or KORVATH_BENCH_DATA=DATA_DIR)
 // DATA_DIR holds MCdb.csv and T1-PSTN.xml; the area files go to DATA_DIR/Gotowe and are removed.
 // --sync stops each clock only when sync(2) has returned, so the disk itself is measured.
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
@@ -74,10 +74,10 @@ void wyczysc(const fs::path& gotowe) {
 Wynik generuj(const korvath::Baza_MC& baza, const fs::path& folder, std::int64_t& licznik,
               bool do_dysku) {
     korvath::bench::QuietWindow okno(true);
-    korvath::Generowanie gen(baza, okno, folder);
+    korvath::Generation gen(baza, okno, folder);
     const double cpu = czas_cpu();
     const auto start = Zegar::now();
-    gen.Skanuj_plan();
+    gen.scan_plan();
     if (do_dysku) {
         ::sync();
     }

@@ -21,19 +21,19 @@
 namespace {
 
 using korvath::Baza_MC;
-using korvath::ROZMIAR_BAZY;
+using korvath::kTableSize;
 
 // A temporary folder holding a generated MCdb.csv that fills every slot, and the table loaded
 // from it. Built once for all benchmarks.
 class FullTable {
 public:
     FullTable() {
-        dir_.write("MCdb.csv", korvath::gendata::make_full_scale(ROZMIAR_BAZY).mcdb);
+        dir_.write("MCdb.csv", korvath::gendata::make_full_scale(kTableSize).mcdb);
 
         korvath::bench::QuietWindow window;
         korvath::Wczytaj_baze(table_, folder_, window);
         // The middle slot: a plain scan finds it after half the table, its average case.
-        hit_ = korvath::platform::cp1250_decode(table_.rekord(ROZMIAR_BAZY / 2).mc.bajty());
+        hit_ = korvath::platform::cp1250_decode(table_.record(kTableSize / 2).mc.bytes());
         miss_ = hit_;
         while (table_.Szukaj_rekordu(miss_) != 0) {
             miss_[5] = miss_[5] == u'9' ? u'0' : static_cast<char16_t>(miss_[5] + 1);
@@ -58,8 +58,8 @@ FullTable& full_table() {
 
 // The lookup without an index: every slot's key read back as text, lowest match first.
 int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
-    for (int nr = 1; nr <= ROZMIAR_BAZY; ++nr) {
-        if (korvath::platform::cp1250_decode(table.rekord(nr).mc.bajty()) == mc) {
+    for (int nr = 1; nr <= kTableSize; ++nr) {
+        if (korvath::platform::cp1250_decode(table.record(nr).mc.bytes()) == mc) {
             return nr;
         }
     }
@@ -80,11 +80,11 @@ void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
         }
         const auto result = korvath::Wczytaj_baze(*table, folder, window);
         benchmark::DoNotOptimize(result);
-        if (result.linii_danych != static_cast<std::size_t>(ROZMIAR_BAZY)) {
+        if (result != static_cast<std::size_t>(kTableSize)) {
             state.SkipWithError("the table was not filled");
         }
     }
-    state.counters["rekordy"] = ROZMIAR_BAZY;
+    state.counters["rekordy"] = kTableSize;
 }
 BENCHMARK_CAPTURE(BM_Wczytaj_baze, nowa_tabela, true)
     ->Unit(benchmark::kMillisecond)

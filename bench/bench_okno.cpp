@@ -36,7 +36,7 @@ struct Setting {
     std::unique_ptr<TForm1> window;
 
     Setting() {
-        dir.write("MCdb.csv", korvath::gendata::make_full_scale(korvath::ROZMIAR_BAZY).mcdb);
+        dir.write("MCdb.csv", korvath::gendata::make_full_scale(korvath::kTableSize).mcdb);
         korvath::bench::QuietWindow quiet;
         korvath::Wczytaj_baze(table, folder, quiet);
         window = std::make_unique<TForm1>(table, folder);

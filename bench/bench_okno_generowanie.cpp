@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
             window.uruchom_obsluge([&] { window.Button1Click(); });
         } else {
             core_window.log.clear();
-            korvath::Generowanie run(table, core_window, folder);
-            run.Skanuj_plan();
+            korvath::Generation run(table, core_window, folder);
+            run.scan_plan();
             rows = run.Licznik_ogolny;
             log_lines = core_window.log.size();
         }

@@ -2,7 +2,6 @@
 // counted, and kept as a real window keeps them when asked to.
 #pragma once
 
-#include "platform/errors.h"
 #include "platform/window_port.h"
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 
 namespace korvath::bench {
 
-class QuietWindow : public WindowPort {
+class QuietWindow : public platform::WindowPort {
 public:
     explicit QuietWindow(bool keep_log = false, bool only_matched = true)
         : keep_log_(keep_log), only_matched_(only_matched) {}
@@ -23,11 +22,6 @@ public:
             log.emplace_back(line);
     }
     void set_progress_position(int) override {}
-    void set_progress_maximum(int m) override {
-        if (m < 0)
-            throw platform::ProgressRangeError(m);
-        maximum = m;
-    }
     int progress_maximum() const override { return maximum; }
     void process_events() override {}
     void show_notice(std::u16string_view) override {}
@@ -41,6 +35,8 @@ public:
     int maximum = 100;
 
 private:
+    void apply_progress_maximum(int m) override { maximum = m; }
+
     bool keep_log_;
     bool only_matched_;
 };

@@ -2,11 +2,12 @@
 // that the peak resident memory reported (from wait4) belongs to that case alone.
 // Usage: korvath_stress [FOLDER]   (inputs and area files go to a fresh folder inside FOLDER,
 // default the working folder, and are removed afterwards)
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/window_port.h"
 #include "quiet_window.h"
+#include "support/plan_text.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -28,16 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvath;
 
-const std::string ORANGE = "Orange Polska S.A.";
-const std::string OTHER = "Netia S.A.";
-
-void block(std::ostream& out, const std::string& number, const std::string& area,
-           const std::string& op) {
-    out << "  <blok>\r\n    <numer>SPQM " << number << "</numer>\r\n    <typ>PSTN</typ>\r\n"
-        << "    <obszar>\r\n      <sn>" << area << "</sn>\r\n    </obszar>\r\n    <operator>" << op
-        << "</operator>\r\n  </blok>\r\n";
-}
-
 // A plan of about `lines` lines; one block in `every` belongs to the chosen operator.
 std::string plan_text(std::size_t lines, std::size_t every) {
     std::ostringstream out;
@@ -46,7 +37,10 @@ std::string plan_text(std::size_t lines, std::size_t every) {
         char number[8];
         std::snprintf(number, sizeof number, "%04zu", b % 10000);
         const std::string area = std::to_string(12 + (b / 20000) % 80);
-        block(out, number, area, b % every == 0 ? ORANGE : OTHER);
+        out << testing::plan_block(
+            {.number_element = std::string("SPQM ") + number,
+             .area_code = area,
+             .operator_name = b % every == 0 ? testing::kOrange : testing::kNetia});
     }
     out << "</plan_numeracji>\r\n";
     return out.str();
@@ -83,17 +77,17 @@ using Case = std::function<std::string(const fs::path& folder)>;
 std::string load_table(const fs::path& folder) {
     Baza_MC table;
     bench::QuietWindow window(false, false);
-    const Wynik_wczytania result = Wczytaj_baze(table, folder, window);
-    return std::to_string(result.linii_danych) + " data lines, " +
-           (result.obcieto ? "cut to the table's 70000" : "all stored") + ", progress maximum " +
-           std::to_string(window.maximum);
+    const std::size_t data_lines = Wczytaj_baze(table, folder, window);
+    return std::to_string(data_lines) + " data lines, " +
+           (data_lines > kTableSize ? "cut to the table's 70000" : "all stored") +
+           ", progress maximum " + std::to_string(window.maximum);
 }
 
 std::string generate(const fs::path& folder) {
     Baza_MC table;
     bench::QuietWindow window(false, false);
-    Generowanie generation(table, window, folder);
-    generation.Skanuj_plan();
+    Generation generation(table, window, folder);
+    generation.scan_plan();
     return std::to_string(generation.Licznik_ogolny) + " numbers, " +
            std::to_string(bytes_in(folder / "Gotowe") >> 20) + " MiB of area files, " +
            std::to_string(window.log_lines) + " log lines (longest " +
@@ -138,9 +132,10 @@ std::vector<Stress> cases() {
         {"plan with one line of 8 MiB (a number element)",
          [](const fs::path& f) {
              std::ostringstream out;
-             block(out, "4210", "12", ORANGE);
-             block(out, "4211" + std::string(8 << 20, '7'), "12", ORANGE);
-             block(out, "4212", "12", ORANGE);
+             out << testing::plan_block({.number_element = "SPQM 4210"});
+             out << testing::plan_block(
+                 {.number_element = "SPQM 4211" + std::string(8 << 20, '7')});
+             out << testing::plan_block({.number_element = "SPQM 4212"});
              write_file(f / "T1-PSTN.xml", out.str());
          },
          generate},
@@ -150,7 +145,7 @@ std::vector<Stress> cases() {
              for (int i = 0; i < 5000; ++i)
                  list += std::to_string(i % 10) + (i + 1 < 5000 ? "," : "");
              std::ostringstream out;
-             block(out, "123(" + list + ")", "12", ORANGE);
+             out << testing::plan_block({.number_element = "SPQM 123(" + list + ")"});
              write_file(f / "T1-PSTN.xml", out.str());
          },
          generate},

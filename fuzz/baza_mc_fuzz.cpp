@@ -47,12 +47,12 @@ std::vector<std::u16string> fields_reference(std::u16string_view line) {
     return fields;
 }
 
-template <std::size_t N> void check_field(const Pole<N>& pole, const std::u16string& expected) {
-    FUZZ_CHECK(pole.dlugosc <= N);
+template <std::size_t N> void check_field(const Field<N>& pole, const std::u16string& expected) {
+    FUZZ_CHECK(pole.length <= N);
     std::string bytes = platform::cp1250_encode(std::u16string_view(expected).substr(0, 255));
     if (bytes.size() > N)
         bytes.resize(N);
-    FUZZ_CHECK(pole.bajty() == bytes);
+    FUZZ_CHECK(pole.bytes() == bytes);
 }
 
 void check_record(const Rekord_MC& r, const std::vector<std::u16string>& f) {
@@ -68,9 +68,9 @@ void check_record(const Rekord_MC& r, const std::vector<std::u16string>& f) {
 }
 
 bool record_empty(const Rekord_MC& r) {
-    return r.mc.dlugosc == 0 && r.kod_pocztowy.dlugosc == 0 && r.poczta.dlugosc == 0 &&
-           r.miasto.dlugosc == 0 && r.gmina.dlugosc == 0 && r.powiat.dlugosc == 0 &&
-           r.wojewodztwo.dlugosc == 0 && r.mieszkancow.dlugosc == 0 && r.rodzaj.dlugosc == 0;
+    return r.mc.length == 0 && r.kod_pocztowy.length == 0 && r.poczta.length == 0 &&
+           r.miasto.length == 0 && r.gmina.length == 0 && r.powiat.length == 0 &&
+           r.wojewodztwo.length == 0 && r.mieszkancow.length == 0 && r.rodzaj.length == 0;
 }
 
 } // namespace
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.write("MCdb.csv", bytes);
     const auto lines = fuzz::all_lines(platform::decode_text_file(bytes));
     const auto count = static_cast<std::int64_t>(lines.size());
-    const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, ROZMIAR_BAZY));
+    const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, kTableSize));
 
     testing::FakeWindow window;
     if (lines.empty()) {
@@ -95,13 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const platform::ProgressRangeError&) {
         }
         FUZZ_CHECK(window.positions == std::vector<int>{0});
-        FUZZ_CHECK(record_empty(baza.rekord(1)));
+        FUZZ_CHECK(record_empty(baza.record(1)));
         return 0;
     }
 
-    const Wynik_wczytania result = Wczytaj_baze(baza, folder.path(), window);
-    FUZZ_CHECK(!result.brak_pliku);
-    FUZZ_CHECK(result.obcieto == (count - 1 > ROZMIAR_BAZY));
+    const std::size_t data_lines = Wczytaj_baze(baza, folder.path(), window);
+    FUZZ_CHECK(data_lines == static_cast<std::size_t>(count - 1));
+    FUZZ_CHECK(window.notices.empty());
+    FUZZ_CHECK(window.log == (count - 1 > kTableSize
+                                  ? std::vector<std::u16string>{std::u16string(kTruncationWarning)}
+                                  : std::vector<std::u16string>{}));
     FUZZ_CHECK(window.progress_max == count - 1);
     FUZZ_CHECK(window.progress_position == count - 1);
     FUZZ_CHECK(window.events_processed == filled / 100);
@@ -109,12 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Lowest slot of every key, an empty key included (the first slot no line filled).
     std::map<std::string, int> lowest;
     for (int nr = 1; nr <= filled; ++nr) {
-        const Rekord_MC& record = baza.rekord(nr);
+        const Rekord_MC& record = baza.record(nr);
         check_record(record, fields_reference(lines[static_cast<std::size_t>(nr)]));
-        lowest.emplace(std::string(record.mc.bajty()), nr);
+        lowest.emplace(std::string(record.mc.bytes()), nr);
     }
-    if (filled < ROZMIAR_BAZY) {
-        FUZZ_CHECK(record_empty(baza.rekord(filled + 1)));
+    if (filled < kTableSize) {
+        FUZZ_CHECK(record_empty(baza.record(filled + 1)));
         lowest.emplace(std::string(), filled + 1);
     }
     for (const auto& [key, nr] : lowest)
@@ -129,6 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (int nr = 1; nr <= filled; ++nr)
-        std::memset(static_cast<void*>(&baza.rekord(nr)), 0, sizeof(Rekord_MC));
+        std::memset(static_cast<void*>(&baza.record(nr)), 0, sizeof(Rekord_MC));
     return 0;
 }

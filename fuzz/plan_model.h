@@ -6,7 +6,7 @@
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
 
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
@@ -187,11 +187,11 @@ private:
             return;
         std::string tail;
         if (slot > 0) {
-            const Rekord_MC& r = table_.rekord(slot);
+            const Rekord_MC& r = table_.record(slot);
             for (const std::string_view field :
-                 {r.kod_pocztowy.bajty(), r.poczta.bajty(), r.miasto.bajty(), r.gmina.bajty(),
-                  r.powiat.bajty(), r.wojewodztwo.bajty(), r.rodzaj.bajty(),
-                  r.mieszkancow.bajty()}) {
+                 {r.kod_pocztowy.bytes(), r.poczta.bytes(), r.miasto.bytes(), r.gmina.bytes(),
+                  r.powiat.bytes(), r.wojewodztwo.bytes(), r.rodzaj.bytes(),
+                  r.mieszkancow.bytes()}) {
                 tail += ';';
                 tail += field;
             }
@@ -263,22 +263,21 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     std::filesystem::remove_all(gotowe);
     folder.write("T1-PSTN.xml", plan_bytes);
     // A small buffer, so the rows of one input cross many write-outs.
-    Generowanie generation(table, window, folder.path(), 4096);
+    Generation generation(table, window, folder.path(), 4096);
     Outcome outcome = Outcome::done;
     try {
-        generation.Skanuj_plan();
+        generation.scan_plan();
     } catch (const platform::ListIndexError&) {
         outcome = Outcome::list_index;
     } catch (const platform::ConversionError&) {
         outcome = Outcome::conversion;
     } catch (const platform::ProgressRangeError&) {
         outcome = Outcome::progress_range;
-    } catch (const platform::Error& error) {
-        FUZZ_CHECK(std::string_view(error.what()).starts_with("Niedozwolony numer kierunkowy"));
+    } catch (const UnsafeAreaCodeError&) {
         outcome = Outcome::bad_area_code;
     }
     FUZZ_CHECK(outcome == expected.outcome);
-    FUZZ_CHECK(!generation.Plik_kierunku_otwarty());
+    FUZZ_CHECK(!generation.area_file_open());
 
     if (outcome == Outcome::done) {
         FUZZ_CHECK(window.log == expected.log);

@@ -4,7 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/report_file.h"
 #include "app/style.h"
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -38,6 +39,26 @@ std::u16string core_text(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// Enter and the keypad's Enter press the focused button, as Space does.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (enter && button != nullptr && !key->isAutoRepeat() &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 constexpr int szerokosc_okna = 753;
 constexpr int wysokosc_okna = 410;
 
@@ -48,7 +69,7 @@ TForm1::TForm1(korvath::Baza_MC& baza, std::filesystem::path folder)
       Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new QProgressBar), SaveDialog1(nullptr), AutoRun(new QTimer(this)),
       Dziennik(*Memo1), baza_(baza), folder_(std::move(folder)),
-      generowanie_(std::make_unique<korvath::Generowanie>(baza_, *this, folder_)) {
+      generowanie_(std::make_unique<korvath::Generation>(baza_, *this, folder_)) {
     Form1 = this;
     zbuduj_kontrolki();
     wysrodkuj();
@@ -91,6 +112,8 @@ void TForm1::zbuduj_kontrolki() {
     umiesc(Label1, "Label1", {16, 5, 109, 13});
     Label1->setText(QStringLiteral("Wybierz operatora:"));
     Label1->adjustSize();
+    // Screen readers name a control after its buddy label; the captions carry no shortcut mark.
+    Label1->setBuddy(ComboBox1);
 
     umiesc(ComboBox1, "ComboBox1", {16, 20, 242, 21});
     ComboBox1->setEditable(true);
@@ -112,6 +135,7 @@ void TForm1::zbuduj_kontrolki() {
     umiesc(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
     Label2->adjustSize();
+    Label2->setBuddy(Memo1);
 
     umiesc(Memo1, "Memo1", {16, 64, 721, 281});
     Memo1->setReadOnly(true);
@@ -139,6 +163,11 @@ void TForm1::zbuduj_kontrolki() {
     ProgressBar1->setValue(pozycja_postepu_);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAccessibleName(QStringLiteral("Postęp"));
+
+    auto* enter = new EnterPressesButton(this);
+    Button1->installEventFilter(enter);
+    Button2->installEventFilter(enter);
 
     setTabOrder(Button1, Memo1);
     // ProgressBar1 takes no focus, so the order goes on from Memo1 to Button2.
@@ -149,6 +178,8 @@ void TForm1::zbuduj_kontrolki() {
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".
+    SaveDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("&Zapisz"));
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setNameFilter(QStringLiteral("Pliki tekstowe (*.txt)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
@@ -185,7 +216,7 @@ void TForm1::AutoRunTimer() {
 }
 
 void TForm1::Button1Click() {
-    generowanie_->Skanuj_plan();
+    generowanie_->scan_plan();
 }
 
 void TForm1::Button2Click() {
@@ -204,10 +235,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Wczytaj_baze() {
-    const korvath::Wynik_wczytania wynik = korvath::Wczytaj_baze(baza_, folder_, *this);
-    if (wynik.obcieto) {
-        append_log(korvath::KOMUNIKAT_OBCIECIA);
-    }
+    korvath::Wczytaj_baze(baza_, folder_, *this);
 }
 
 int TForm1::Szukaj_rekordu(std::u16string_view mc) const {
@@ -272,10 +300,7 @@ void TForm1::set_progress_position(int position) {
     pokaz_postep();
 }
 
-void TForm1::set_progress_maximum(int maximum) {
-    if (maximum < 0) {
-        throw korvath::platform::ProgressRangeError(maximum);
-    }
+void TForm1::apply_progress_maximum(int maximum) {
     maksimum_postepu_ = maximum;
     // A range of 0..0 would make the bar a busy indicator; an empty bar is what it means.
     ProgressBar1->setRange(0, std::max(maximum, 1));

@@ -25,10 +25,10 @@ class QTimer;
 
 namespace korvath {
 class Baza_MC;
-class Generowanie;
+class Generation;
 } // namespace korvath
 
-class TForm1 : public QMainWindow, public korvath::WindowPort {
+class TForm1 : public QMainWindow, public korvath::platform::WindowPort {
     Q_OBJECT
 
 public:
@@ -75,7 +75,6 @@ public:
     // The window's side of the core.
     void append_log(std::u16string_view line) override;
     void set_progress_position(int position) override;
-    void set_progress_maximum(int maximum) override;
     int progress_maximum() const override;
     void process_events() override;
     void show_notice(std::u16string_view text) override;
@@ -87,6 +86,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void apply_progress_maximum(int maximum) override;
     void zbuduj_kontrolki();
     void wysrodkuj();
     void pokaz_postep();
@@ -94,7 +94,7 @@ private:
     korvath::Baza_MC& baza_;
     std::filesystem::path folder_;
     // The area file and the counters live as long as the window.
-    std::unique_ptr<korvath::Generowanie> generowanie_;
+    std::unique_ptr<korvath::Generation> generowanie_;
     int maksimum_postepu_ = 100;
     int pozycja_postepu_ = 0;
     int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn

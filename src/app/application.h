@@ -19,8 +19,13 @@ QString error_message(const std::exception_ptr& error);
 // The error display: a modal error box with the error's message; returns when it is closed.
 void error_display(const std::exception_ptr& error);
 
-// What every start of the window needs: the application title, the window font (with the
-// metric-compatible Tahoma where the system lacks one) and the program's icon.
+// Qt's own texts (the file dialog, the context menus of the text boxes) in Polish, whatever the
+// desktop's language: Qt's Polish catalogue from the program's "translations" folder, else from
+// Qt's own translation folder. False when neither holds it; the texts then stay Qt's English.
+bool load_qt_polish(QApplication& app);
+
+// What every start of the window needs: the application title, Qt's texts in Polish, the window
+// font (with the metric-compatible Tahoma where the system lacks one) and the program's icon.
 void prepare_application(QApplication& app);
 
 } // namespace korvath::app

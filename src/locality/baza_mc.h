@@ -1,95 +1,95 @@
 // The locality table: 70000 fixed-size records keyed by six-digit number beginnings.
 #pragma once
 
+#include "platform/zeroed_memory.h"
+
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-
-#include "platform/zeroed_memory.h"
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace korvath {
 
+namespace platform {
 class WindowPort;
+}
 
 // A length-prefixed Windows-1250 text of fixed capacity in bytes.
-template <std::size_t Capacity> struct Pole {
-    static constexpr std::size_t pojemnosc = Capacity;
-    std::uint8_t dlugosc;
-    std::array<char, Capacity> dane;
+template <std::size_t Capacity> struct Field {
+    static constexpr std::size_t capacity = Capacity;
+    std::uint8_t length;
+    std::array<char, Capacity> data;
 
-    std::string_view bajty() const noexcept { return {dane.data(), dlugosc}; }
+    std::string_view bytes() const noexcept { return {data.data(), length}; }
     // Keeps the first Capacity bytes; the rest is dropped.
-    void ustaw(std::string_view bytes) noexcept {
-        dlugosc = static_cast<std::uint8_t>(std::min(bytes.size(), Capacity));
-        std::copy_n(bytes.data(), dlugosc, dane.data());
+    void assign(std::string_view text) noexcept {
+        length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+        std::copy_n(text.data(), length, data.data());
     }
 };
 
 struct Rekord_MC {
-    Pole<10> mc;
-    Pole<10> kod_pocztowy;
-    Pole<200> poczta;
-    Pole<200> miasto;
-    Pole<200> gmina;
-    Pole<150> powiat;
-    Pole<100> wojewodztwo;
-    Pole<20> mieszkancow;
-    Pole<50> rodzaj;
+    Field<10> mc;
+    Field<10> kod_pocztowy;
+    Field<200> poczta;
+    Field<200> miasto;
+    Field<200> gmina;
+    Field<150> powiat;
+    Field<100> wojewodztwo;
+    Field<20> mieszkancow;
+    Field<50> rodzaj;
 };
 
 // Trivial, so the table can come zeroed from the allocator: every field starts empty.
 static_assert(std::is_trivial_v<Rekord_MC>);
 
-constexpr int ROZMIAR_BAZY = 70000;
+constexpr int kTableSize = 70000;
 
-// Nine fields of one data line, in file order, as the splitting rules give them.
-std::array<std::u16string, 9> Rozdziel_pola(std::u16string_view linia);
+// Nine fields of one data line, in file order: split at the first eight ";", each trimmed.
+std::array<std::u16string, 9> split_fields(std::u16string_view line);
 
 // Fills the record from nine fields: each at most 255 characters, encoded, cut to capacity.
-void Zapisz_rekord(Rekord_MC& rekord, const std::array<std::u16string, 9>& pola);
+void store_record(Rekord_MC& record, const std::array<std::u16string, 9>& fields);
 
 class Baza_MC {
 public:
     Baza_MC();
 
-    // Slots 1..ROZMIAR_BAZY.
-    const Rekord_MC& rekord(int nr) const { return sloty_[static_cast<std::size_t>(nr - 1)]; }
-    Rekord_MC& rekord(int nr) { return sloty_[static_cast<std::size_t>(nr - 1)]; }
+    // Slots 1..kTableSize.
+    const Rekord_MC& record(int slot) const { return slots_[static_cast<std::size_t>(slot - 1)]; }
+    Rekord_MC& record(int slot) { return slots_[static_cast<std::size_t>(slot - 1)]; }
 
     // Lowest slot whose key, read back as text, equals mc exactly; 0 when none.
     int Szukaj_rekordu(std::u16string_view mc) const;
 
-    // Rebuilds the lookup index from slots 1..wypelnione; the slots above must still be empty.
+    // Rebuilds the lookup index from slots 1..filled; the slots above must still be empty.
     // Looking only at written slots keeps the untouched part of the table out of memory.
-    void zbuduj_indeks(int wypelnione = ROZMIAR_BAZY);
+    void build_index(int filled = kTableSize);
 
 private:
     // One zeroed allocation for all slots; untouched pages cost no memory until written.
-    platform::ZeroedMemory pamiec_;
-    Rekord_MC* sloty_;
+    platform::ZeroedMemory memory_;
+    Rekord_MC* slots_;
     // Keys sorted, each with its lowest slot.
-    std::vector<std::pair<std::u16string, int>> indeks_;
+    std::vector<std::pair<std::u16string, int>> index_;
 };
 
-struct Wynik_wczytania {
-    bool brak_pliku = false; // notice shown, table untouched
-    bool obcieto = false;    // more than ROZMIAR_BAZY data lines; the rest was not stored
-    std::size_t linii_danych = 0;
-};
+// Logged after the load when the file had more data lines than the table holds.
+extern const std::u16string_view kTruncationWarning;
+// Shown when the file is missing.
+extern const std::u16string_view kMissingTableNotice;
 
-// Line written to the log when the file had more data lines than the table holds.
-extern const std::u16string_view KOMUNIKAT_OBCIECIA;
-// Notice shown for a missing file.
-extern const std::u16string_view KOMUNIKAT_BRAK_PLIKU;
-
-// Loads folder/MCdb.csv into the table, telling the window its progress. Raises FileOpenError,
-// IoError or ProgressRangeError (a file without lines).
-Wynik_wczytania Wczytaj_baze(Baza_MC& baza, const std::filesystem::path& folder, WindowPort& okno);
+// Loads folder/MCdb.csv into the table, telling the window its progress, the notice for a
+// missing file and the warning for a file too long for the table. Returns the file's data lines
+// (0 when it is missing). Raises FileOpenError, IoError or ProgressRangeError (a file without
+// lines).
+std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
+                         platform::WindowPort& window);
 
 } // namespace korvath

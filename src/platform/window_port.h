@@ -1,10 +1,14 @@
-// The few services the core asks of the main window. The window implements this; tests use a fake.
+// The few services the core asks of the main window, so the core can run and be tested without
+// one: the window implements this, tests use a fake. Outcomes that the user must see (log lines,
+// notices) reach the window only through it.
 #pragma once
+
+#include "platform/errors.h"
 
 #include <string>
 #include <string_view>
 
-namespace korvath {
+namespace korvath::platform {
 
 class WindowPort {
 public:
@@ -14,8 +18,12 @@ public:
     virtual void append_log(std::u16string_view line) = 0;
 
     virtual void set_progress_position(int position) = 0;
-    // Refuses a maximum below 0 with platform::ProgressRangeError, changing nothing.
-    virtual void set_progress_maximum(int maximum) = 0;
+    // Refuses a maximum below 0 with ProgressRangeError, changing nothing.
+    void set_progress_maximum(int maximum) {
+        if (maximum < 0)
+            throw ProgressRangeError(maximum);
+        apply_progress_maximum(maximum);
+    }
     virtual int progress_maximum() const = 0;
 
     // Handles every pending window event, then returns.
@@ -32,6 +40,10 @@ public:
 
     // True when only numbers with a locality record are written.
     virtual bool only_matched() const = 0;
+
+private:
+    // A maximum of 0 or more, already checked.
+    virtual void apply_progress_maximum(int maximum) = 0;
 };
 
-} // namespace korvath
+} // namespace korvath::platform

@@ -1,14 +1,18 @@
-// The main window through the real TForm1: first sight, the start-up load and its failures,
-// closing, the error display, the log view, the progress bar and the style lookup.
+// The main window through the real TForm1: first sight, keyboard and screen readers, Qt's texts
+// in Polish, the start-up load and its failures, closing, the error display, the log view, the
+// progress bar and the style lookup.
 #include "support.h"
 
 #include "platform/errors.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -142,6 +146,89 @@ private slots:
         QCOMPARE(o.ComboBox1->currentText(), QStringLiteral("Netia S.A."));
     }
 
+    void enter_presses_focused_button() {
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+        for (const auto& k : keys) {
+            RecordingPresenter boxes;
+            Started s;
+            s.start();
+            QVERIFY(s.wait_ready());
+            TForm1& o = *s.okno;
+            o.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&o));
+
+            o.Button2->setFocus();
+            QTest::keyClick(o.Button2, k.key, k.modifiers);
+            QCOMPARE(boxes.dialogs, 1);
+            // Generating without T1-PSTN.xml ends in the file-open error.
+            const std::size_t before = boxes.boxes.size();
+            o.Button1->setFocus();
+            QTest::keyClick(o.Button1, k.key, k.modifiers);
+            QCOMPARE(boxes.boxes.size(), before + 1);
+            QVERIFY(boxes.boxes.back().error);
+            QVERIFY(boxes.boxes.back().text.contains(QStringLiteral("T1-PSTN.xml")));
+        }
+    }
+
+    void screen_readers_name_the_controls() {
+        Started s;
+        s.start();
+        TForm1& o = *s.okno;
+        // A label is tied to its control as the control's label relation, which screen readers
+        // read as its name.
+        for (auto [label, control] : {std::pair<QLabel*, QWidget*>{o.Label1, o.ComboBox1},
+                                      std::pair<QLabel*, QWidget*>{o.Label2, o.Memo1}}) {
+            QCOMPARE(label->buddy(), control);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face != nullptr);
+            QStringList labels;
+            for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
+                labels << other->text(QAccessible::Name);
+            }
+            QCOMPARE(labels, QStringList{label->text()});
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.ProgressBar1)->text(QAccessible::Name),
+                 QStringLiteral("Postęp"));
+    }
+
+    // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
+    void qt_texts_in_polish() {
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& o = *s.okno;
+        QStringList dialog_texts;
+        boxes.inspect_dialog = [&](QFileDialog& d) {
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                dialog_texts << b->text().remove(QLatin1Char('&'));
+            }
+            for (const QLabel* l : d.findChildren<QLabel*>()) {
+                dialog_texts << l->text().remove(QLatin1Char('&'));
+            }
+        };
+        o.Button2->click();
+        QCOMPARE(boxes.dialogs, 1);
+        for (const char* text : {"Zapisz", "Anuluj", "Nazwa pliku:"}) {
+            QVERIFY2(dialog_texts.contains(QString::fromUtf8(text)),
+                     qPrintable(dialog_texts.join(QLatin1Char('|'))));
+        }
+        for (QWidget* box : std::initializer_list<QWidget*>{o.Memo1, o.ComboBox1->lineEdit()}) {
+            std::unique_ptr<QMenu> menu(box == o.Memo1
+                                            ? o.Memo1->createStandardContextMenu()
+                                            : o.ComboBox1->lineEdit()->createStandardContextMenu());
+            QStringList items;
+            for (const QAction* a : menu->actions()) {
+                items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            }
+            QVERIFY2(items.contains(QStringLiteral("Zaznacz wszystko")),
+                     qPrintable(items.join(QLatin1Char('|'))));
+        }
+    }
+
     void ready_after_load() {
         RecordingPresenter boxes;
         Started s;
@@ -200,12 +287,12 @@ private slots:
     void over_full_table_warns_before_ready() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(korvath::ROZMIAR_BAZY + 5));
+        write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
         s.start();
         QVERIFY(s.wait_ready());
         const QStringList& log = s.okno->Dziennik.lines();
         QCOMPARE(log.size(), 4);
-        QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::KOMUNIKAT_OBCIECIA)));
+        QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
         QCOMPARE(log[3], ready_line);
     }
 

@@ -2,6 +2,9 @@
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
 # Usage: desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# PROGRAM is the executable, or a folder holding an installed program (korvath and everything
+# beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
+# once its window is up.
 # Every wait is bounded; a failure names its step and leaves a screenshot of the display.
 # Text goes into the dialog through the clipboard, never typed: typed letters outside the
 # keyboard map (the report path's Polish letters) can be dropped.
@@ -132,6 +135,16 @@ enter_text() {
     fail "the file-name field holds [$got], expected [$text]"
 }
 
+# Puts the program into a folder of its own, as a user unpacks or copies it.
+place_program() {
+    local folder=$1
+    if [ -d "$program" ]; then
+        cp -R "$program/." "$folder/"
+    else
+        cp "$program" "$folder/korvath"
+    fi
+}
+
 start_program() {
     local folder=$1
     "$folder/korvath" >"$work/app.log" 2>&1 &
@@ -173,10 +186,11 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 step="start on the sample inputs"
 app="$work/app"
 mkdir -p "$app"
-cp "$program" "$app/korvath"
+place_program "$app"
 cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
 start_program "$app"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear"
+[ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
 
 # Generate is disabled until the table is loaded: click until the confirmation box appears.
 step="generate"
@@ -219,7 +233,7 @@ done
 step="start without MCdb.csv"
 bare="$work/bare"
 mkdir -p "$bare"
-cp "$program" "$bare/korvath"
+place_program "$bare"
 start_program "$bare"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear (no MCdb.csv)"
 box=$(wait_window Velmora 10) || fail "no notice for the missing MCdb.csv"

@@ -1,13 +1,14 @@
 // Faults made with real files: folders and sockets where files belong, links to /dev/full and to a
 // file whose read fails, and a write that runs into the file-size limit. Each must end the step
 // with a clear error, keep what was written before, leak no descriptor and leave the core usable.
-#include "generation/generowanie.h"
+#include "generation/generation.h"
 
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "support/fake_window.h"
+#include "support/plan_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,26 +30,15 @@ namespace korvath {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::bare_rows;
 using testing::FakeWindow;
 using testing::TempDir;
 
-const std::string HEADER = platform::cp1250_encode(NAGLOWEK_PLIKU_KIERUNKU) + "\r\n";
+const std::string HEADER = testing::area_file_header() + "\r\n";
 
-std::string block(const std::string& number, const std::string& area) {
-    return "  <blok>\r\n    <numer>SPQM " + number +
-           "</numer>\r\n    <typ>PSTN</typ>\r\n    <obszar>\r\n      <sn>" + area +
-           "</sn>\r\n    </obszar>\r\n    <operator>Orange Polska S.A.</operator>\r\n  </blok>\r\n";
-}
-
-// Rows of a beginning without a locality record: the nine digits alone.
-std::string bare_rows(const std::string& beginning) {
-    std::string rows;
-    char suffix[12];
-    for (int i = 0; i < 1000; ++i) {
-        std::snprintf(suffix, sizeof suffix, "%03d", i);
-        rows += beginning + suffix + "\r\n";
-    }
-    return rows;
+// A block of the chosen operator with a number part of four digits.
+testing::PlanBlock block(const std::string& number, const std::string& area) {
+    return {.number_element = "SPQM " + number, .area_code = area};
 }
 
 std::size_t open_descriptors() {
@@ -114,10 +104,8 @@ TEST_P(TableFaults, EndTheLoadWithTheirErrorAndAnEmptyTable) {
     const std::size_t descriptors = open_descriptors();
 
     if (fault.error == 0) {
-        const Wynik_wczytania result = Wczytaj_baze(table, dir.path(), window);
-        EXPECT_TRUE(result.brak_pliku);
-        EXPECT_EQ(window.notices,
-                  std::vector<std::u16string>{std::u16string(KOMUNIKAT_BRAK_PLIKU)});
+        EXPECT_EQ(Wczytaj_baze(table, dir.path(), window), 0u);
+        EXPECT_EQ(window.notices, std::vector<std::u16string>{std::u16string(kMissingTableNotice)});
     } else if (fault.read_error) {
         try {
             Wczytaj_baze(table, dir.path(), window);
@@ -165,8 +153,8 @@ protected:
     fs::path area_file(const std::string& code) const {
         return gotowe() / ("kierunkowy_" + code + ".csv");
     }
-    void write_plan(const std::string& blocks) {
-        dir.write("T1-PSTN.xml", "<plan>\r\n" + blocks + "</plan>\r\n");
+    void write_plan(const std::vector<testing::PlanBlock>& blocks) {
+        dir.write("T1-PSTN.xml", testing::plan_text(blocks));
     }
 
     // Runs with the fault in place and returns the error; then checks what every failed run
@@ -175,13 +163,13 @@ protected:
         fresh_window();
         const std::size_t descriptors = open_descriptors();
         try {
-            generation.Skanuj_plan();
+            generation.scan_plan();
         } catch (const E& error) {
             EXPECT_EQ(window.commands, std::vector<bool>{false});
             EXPECT_TRUE(window.notices.empty());
             for (const auto& line : window.log)
                 EXPECT_FALSE(line.starts_with(u"WSZYSTKICH")) << platform::to_utf8(line);
-            EXPECT_FALSE(generation.Plik_kierunku_otwarty());
+            EXPECT_FALSE(generation.area_file_open());
             EXPECT_EQ(open_descriptors(), descriptors);
             return error;
         }
@@ -192,7 +180,7 @@ protected:
     // After the fault is gone the same generation state runs the plan to its end.
     void expect_usable_again() {
         fresh_window();
-        generation.Skanuj_plan();
+        generation.scan_plan();
         EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
         ASSERT_FALSE(window.log.empty());
         EXPECT_TRUE(window.log.back().starts_with(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: "));
@@ -207,7 +195,7 @@ protected:
     TempDir dir;
     Baza_MC table;
     FakeWindow window;
-    Generowanie generation{table, window, dir.path()};
+    Generation generation{table, window, dir.path()};
 };
 
 struct PlanFault {
@@ -221,7 +209,7 @@ class PlanFaults : public Run, public ::testing::WithParamInterface<PlanFault> {
 
 TEST_P(PlanFaults, EndTheRunBeforeAnythingIsWritten) {
     const PlanFault& fault = GetParam();
-    write_plan(block("1111", "12"));
+    write_plan({block("1111", "12")});
     const fs::path plan = dir / "T1-PSTN.xml";
     const fs::path kept = dir / "plan.kept";
     fs::rename(plan, kept);
@@ -257,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, GotoweThatIsAFile) {
-    write_plan(block("1111", "12"));
+    write_plan({block("1111", "12")});
     dir.write("Gotowe", "not a folder");
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENOTDIR);
@@ -269,7 +257,7 @@ TEST_F(Run, GotoweThatIsAFile) {
 }
 
 TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
-    write_plan(block("1111", "12") + block("2222", "22") + block("3333", "32"));
+    write_plan({block("1111", "12"), block("2222", "22"), block("3333", "32")});
     fs::create_directories(area_file("22") / "inside");
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), EISDIR);
@@ -289,7 +277,7 @@ TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
 TEST_F(Run, AreaFileOnAFullDisk) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    write_plan(block("1111", "12") + block("2222", "22"));
+    write_plan({block("1111", "12"), block("2222", "22")});
     fs::create_directory(gotowe());
     fs::create_symlink("/dev/full", area_file("22"));
 
@@ -307,7 +295,7 @@ TEST_F(Run, AreaFileOnAFullDisk) {
 
 // A pipe where an area file belongs, with nobody reading it: opening it must not wait.
 TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
-    write_plan(block("1111", "12") + block("2222", "22"));
+    write_plan({block("1111", "12"), block("2222", "22")});
     fs::create_directory(gotowe());
     make_fifo(area_file("22"));
 
@@ -325,8 +313,8 @@ TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
 // refuses the rest with EFBIG. Run in a child, since the limit is per process.
 TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
     TempDir dir;
-    dir.write("T1-PSTN.xml", "<plan>\r\n" + block("1111", "12") + block("1112", "12") +
-                                 block("1113", "12") + "</plan>\r\n");
+    dir.write("T1-PSTN.xml",
+              testing::plan_text({block("1111", "12"), block("1112", "12"), block("1113", "12")}));
     fs::create_directory(dir / "Gotowe");
     const std::string full =
         HEADER + bare_rows("121111") + bare_rows("121112") + bare_rows("121113");
@@ -348,9 +336,9 @@ TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
             Baza_MC table;
             FakeWindow window;
             window.only_matched_flag = false;
-            Generowanie generation(table, window, dir.path(), 4096);
+            Generation generation(table, window, dir.path(), 4096);
             try {
-                generation.Skanuj_plan();
+                generation.scan_plan();
             } catch (const platform::IoError& error) {
                 report = std::to_string(error.code()) + " " +
                          std::to_string(generation.Licznik_ogolny) + " " + error.what();

@@ -14,21 +14,21 @@ using korvath::testing::TempDir;
 
 namespace {
 
-using Pola = std::array<std::u16string, 9>;
+using Fields = std::array<std::u16string, 9>;
 
 // A table is 66 MB; tests share one per test to keep the suite light.
 class Load : public ::testing::Test {
 protected:
-    Wynik_wczytania load(std::string_view bytes) {
+    std::size_t load(std::string_view bytes) {
         dir.write("MCdb.csv", bytes);
-        return Wczytaj_baze(baza, dir.path(), okno);
+        return Wczytaj_baze(table, dir.path(), window);
     }
     std::string_view field(int slot, int which) const {
-        const auto& r = baza.rekord(slot);
+        const auto& r = table.record(slot);
         const std::string_view all[] = {
-            r.mc.bajty(),          r.kod_pocztowy.bajty(), r.poczta.bajty(),
-            r.miasto.bajty(),      r.gmina.bajty(),        r.powiat.bajty(),
-            r.wojewodztwo.bajty(), r.mieszkancow.bajty(),  r.rodzaj.bajty()};
+            r.mc.bytes(),          r.kod_pocztowy.bytes(), r.poczta.bytes(),
+            r.miasto.bytes(),      r.gmina.bytes(),        r.powiat.bytes(),
+            r.wojewodztwo.bytes(), r.mieszkancow.bytes(),  r.rodzaj.bytes()};
         return all[which];
     }
     bool slot_empty(int slot) const {
@@ -39,8 +39,8 @@ protected:
     }
 
     TempDir dir;
-    FakeWindow okno;
-    Baza_MC baza;
+    FakeWindow window;
+    Baza_MC table;
 };
 
 std::string data_lines(int count, int first_key = 100000) {
@@ -55,13 +55,13 @@ std::string data_lines(int count, int first_key = 100000) {
 struct SplitCase {
     const char* name;
     std::u16string line;
-    Pola fields;
+    Fields fields;
 };
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, GivesTheNineFields) {
-    EXPECT_EQ(Rozdziel_pola(GetParam().line), GetParam().fields);
+    EXPECT_EQ(split_fields(GetParam().line), GetParam().fields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,9 +93,9 @@ TEST_F(Load, OneLineOfNineFieldsFillsSlotOne) {
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(field(1, i), expected[i]) << i;
     EXPECT_TRUE(slot_empty(2));
-    EXPECT_EQ(okno.progress_max, 1);
-    EXPECT_EQ(okno.progress_position, 1);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"A"), 1);
+    EXPECT_EQ(window.progress_max, 1);
+    EXPECT_EQ(window.progress_position, 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"A"), 1);
 }
 
 TEST_F(Load, FieldsAreStoredAsWindows1250AndCutToCapacity) {
@@ -107,9 +107,9 @@ TEST_F(Load, FieldsAreStoredAsWindows1250AndCutToCapacity) {
     EXPECT_EQ(field(1, 3), "Krak\xF3w");
     EXPECT_EQ(field(1, 8), "Gmina Za\xBF\xF3\xB3\xE6"); // the rest after the last ';'
     EXPECT_EQ(field(2, 1), std::string(10, '9'));
-    EXPECT_EQ(baza.Szukaj_rekordu(u"123456"), 2);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"12345678901"), 0);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"1234567890"), 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"123456"), 2);
+    EXPECT_EQ(table.Szukaj_rekordu(u"12345678901"), 0);
+    EXPECT_EQ(table.Szukaj_rekordu(u"1234567890"), 1);
 }
 
 TEST_F(Load, FirstOfDuplicateKeysWinsAndLookupIsExact) {
@@ -117,32 +117,32 @@ TEST_F(Load, FirstOfDuplicateKeysWinsAndLookupIsExact) {
     for (int line = 1; line <= 10; ++line)
         text += (line == 5 || line == 9 ? "222222" : std::to_string(300000 + line)) + ";x\r\n";
     load(text);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"222222"), 5);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"300003"), 3);
-    EXPECT_EQ(baza.Szukaj_rekordu(u" 222222"), 0);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"22222"), 0);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"999999"), 0);
-    EXPECT_EQ(baza.Szukaj_rekordu(u""), 11); // lowest slot with an empty key
+    EXPECT_EQ(table.Szukaj_rekordu(u"222222"), 5);
+    EXPECT_EQ(table.Szukaj_rekordu(u"300003"), 3);
+    EXPECT_EQ(table.Szukaj_rekordu(u" 222222"), 0);
+    EXPECT_EQ(table.Szukaj_rekordu(u"22222"), 0);
+    EXPECT_EQ(table.Szukaj_rekordu(u"999999"), 0);
+    EXPECT_EQ(table.Szukaj_rekordu(u""), 11); // lowest slot with an empty key
 }
 
 TEST_F(Load, LineIFillsSlotIWhateverTheBreaks) {
     // Empty line 2 keeps line 3 in slot 3; LF CR makes an empty line 5; the final double break
     // fills one more slot with empty fields.
     load("h\r\n111111;a\r\n\r\n333333;c\r444444;d\n\r555555;e\r\n\r\n");
-    EXPECT_EQ(baza.Szukaj_rekordu(u"111111"), 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"111111"), 1);
     EXPECT_TRUE(slot_empty(2));
-    EXPECT_EQ(baza.Szukaj_rekordu(u"333333"), 3);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"444444"), 4);
+    EXPECT_EQ(table.Szukaj_rekordu(u"333333"), 3);
+    EXPECT_EQ(table.Szukaj_rekordu(u"444444"), 4);
     EXPECT_TRUE(slot_empty(5));
-    EXPECT_EQ(baza.Szukaj_rekordu(u"555555"), 6);
-    EXPECT_EQ(okno.progress_max, 7);
+    EXPECT_EQ(table.Szukaj_rekordu(u"555555"), 6);
+    EXPECT_EQ(window.progress_max, 7);
 }
 
 TEST_F(Load, NulEndsTheFile) {
     load(std::string("h\r\n111111;ab\0cd\r\n222222;x\r\n", 27));
     EXPECT_EQ(field(1, 8), "ab");
-    EXPECT_EQ(baza.Szukaj_rekordu(u"222222"), 0);
-    EXPECT_EQ(okno.progress_max, 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"222222"), 0);
+    EXPECT_EQ(window.progress_max, 1);
 }
 
 TEST_F(Load, Utf8FileWithMark) {
@@ -153,17 +153,18 @@ TEST_F(Load, Utf8FileWithMark) {
 
 TEST_F(Load, ProgressMovesEveryHundredRecordsWithEventsProcessed) {
     load(data_lines(250));
-    EXPECT_EQ(okno.positions, (std::vector<int>{0, 100, 200, 250}));
-    EXPECT_EQ(okno.progress_max, 250);
-    EXPECT_EQ(okno.events_processed, 2);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"100249"), 250);
+    EXPECT_EQ(window.positions, (std::vector<int>{0, 100, 200, 250}));
+    EXPECT_EQ(window.progress_max, 250);
+    EXPECT_EQ(window.events_processed, 2);
+    EXPECT_EQ(table.Szukaj_rekordu(u"100249"), 250);
 }
 
 TEST_F(Load, HeaderOnlyFileLoadsNothing) {
-    const auto wynik = load("mc;kod\r\n");
-    EXPECT_FALSE(wynik.brak_pliku);
-    EXPECT_EQ(okno.progress_max, 0);
-    EXPECT_EQ(okno.progress_position, 0);
+    EXPECT_EQ(load("mc;kod\r\n"), 0u);
+    EXPECT_TRUE(window.notices.empty());
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(window.progress_max, 0);
+    EXPECT_EQ(window.progress_position, 0);
     EXPECT_TRUE(slot_empty(1));
 }
 
@@ -174,12 +175,12 @@ TEST_F(Load, FileWithoutLinesIsARangeErrorAfterPositionZero) {
                                      std::string("\0h\r\nx;y", 7)}) {
         FakeWindow fresh;
         dir.write("MCdb.csv", bytes);
-        EXPECT_THROW(Wczytaj_baze(baza, dir.path(), fresh), platform::ProgressRangeError);
+        EXPECT_THROW(Wczytaj_baze(table, dir.path(), fresh), platform::ProgressRangeError);
         EXPECT_EQ(fresh.positions, std::vector<int>{0});
         EXPECT_EQ(fresh.progress_max, 100);
     }
     EXPECT_TRUE(slot_empty(1));
-    EXPECT_EQ(baza.Szukaj_rekordu(u""), 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u""), 1);
 }
 
 TEST_F(Load, MissingFileOrFolderShowsTheNoticeAndLeavesTheTableEmpty) {
@@ -187,33 +188,33 @@ TEST_F(Load, MissingFileOrFolderShowsTheNoticeAndLeavesTheTableEmpty) {
         FakeWindow fresh;
         if (folder)
             std::filesystem::create_directory(dir / "MCdb.csv");
-        const auto wynik = Wczytaj_baze(baza, dir.path(), fresh);
-        EXPECT_TRUE(wynik.brak_pliku);
+        EXPECT_EQ(Wczytaj_baze(table, dir.path(), fresh), 0u);
         EXPECT_EQ(fresh.notices, std::vector<std::u16string>{
                                      u"Brak pliku MCdb.csv!\rProgram nie może działać poprawnie!"});
         EXPECT_TRUE(fresh.positions.empty());
-        EXPECT_EQ(baza.Szukaj_rekordu(u"123456"), 0);
+        EXPECT_EQ(table.Szukaj_rekordu(u"123456"), 0);
     }
 }
 
 TEST_F(Load, MoreThanTheTableHoldsStoresTheFirst70000AndSaysSo) {
-    const auto wynik = load(data_lines(ROZMIAR_BAZY + 5));
-    EXPECT_TRUE(wynik.obcieto);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"100000"), 1);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"169999"), ROZMIAR_BAZY);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"170000"), 0);
-    EXPECT_EQ(okno.progress_position, okno.progress_max);
-    EXPECT_EQ(KOMUNIKAT_OBCIECIA,
+    EXPECT_EQ(load(data_lines(kTableSize + 5)), static_cast<std::size_t>(kTableSize + 5));
+    EXPECT_EQ(window.log, std::vector<std::u16string>{std::u16string(kTruncationWarning)});
+    EXPECT_EQ(table.Szukaj_rekordu(u"100000"), 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"169999"), kTableSize);
+    EXPECT_EQ(table.Szukaj_rekordu(u"170000"), 0);
+    EXPECT_EQ(window.progress_position, window.progress_max);
+    EXPECT_EQ(kTruncationWarning,
               u"Uwaga: MCdb.csv zawiera więcej niż 70000 rekordów - wczytano pierwsze 70000.");
 }
 
 TEST_F(Load, ExactlyFullTableIsNotCut) {
-    EXPECT_FALSE(load(data_lines(ROZMIAR_BAZY)).obcieto);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"169999"), ROZMIAR_BAZY);
+    EXPECT_EQ(load(data_lines(kTableSize)), static_cast<std::size_t>(kTableSize));
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(table.Szukaj_rekordu(u"169999"), kTableSize);
 }
 
 TEST(Lookup, EmptyTableFindsOnlyTheEmptyKey) {
-    const Baza_MC baza;
-    EXPECT_EQ(baza.Szukaj_rekordu(u""), 1);
-    EXPECT_EQ(baza.Szukaj_rekordu(u"123456"), 0);
+    const Baza_MC table;
+    EXPECT_EQ(table.Szukaj_rekordu(u""), 1);
+    EXPECT_EQ(table.Szukaj_rekordu(u"123456"), 0);
 }

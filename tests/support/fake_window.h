@@ -1,7 +1,6 @@
 // A window stand-in for core tests: records what the core told it, answers with set values.
 #pragma once
 
-#include "platform/errors.h"
 #include "platform/window_port.h"
 
 #include <functional>
@@ -10,18 +9,13 @@
 
 namespace korvath::testing {
 
-class FakeWindow : public WindowPort {
+class FakeWindow : public platform::WindowPort {
 public:
     void append_log(std::u16string_view line) override { log.emplace_back(line); }
 
     void set_progress_position(int position) override {
         progress_position = position;
         positions.push_back(position);
-    }
-    void set_progress_maximum(int maximum) override {
-        if (maximum < 0)
-            throw platform::ProgressRangeError(maximum);
-        progress_max = maximum;
     }
     int progress_maximum() const override { return progress_max; }
 
@@ -46,6 +40,9 @@ public:
     bool only_matched_flag = true;
     // Runs at every process_events, e.g. to change the operator text during a run.
     std::function<void()> on_events;
+
+private:
+    void apply_progress_maximum(int maximum) override { progress_max = maximum; }
 };
 
 } // namespace korvath::testing

@@ -1,0 +1,334 @@
+#include "generation/generation.h"
+
+#include "locality/baza_mc.h"
+#include "platform/cp1250.h"
+#include "platform/output_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/window_port.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <system_error>
+
+namespace korvath {
+
+const std::u16string_view kDoneNotice = u"Plik wygenerowany poprawnie!";
+const std::u16string_view kAreaFileHeader =
+    u"telefon;kod pocztowy;poczta;miasto;gmina;powiat;województwo;rodzaj;mieszkańców";
+
+namespace {
+
+constexpr std::u16string_view kPlanFile = u"T1-PSTN.xml";
+constexpr int kNumbersPerBlock = 1000;
+
+// "000".."999" back to back, so a row's suffix is one 3-byte copy.
+constexpr std::array<char, 3 * kNumbersPerBlock> make_suffixes() {
+    std::array<char, 3 * kNumbersPerBlock> s{};
+    for (int i = 0; i < kNumbersPerBlock; ++i) {
+        s[static_cast<std::size_t>(3 * i)] = static_cast<char>('0' + i / 100);
+        s[static_cast<std::size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+        s[static_cast<std::size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
+    }
+    return s;
+}
+constexpr std::array<char, 3 * kNumbersPerBlock> kSuffixes = make_suffixes();
+
+int bar_value(std::int64_t v) {
+    return static_cast<int>(std::min<std::int64_t>(v, INT_MAX));
+}
+
+std::u16string digit_text(int v) {
+    // The value 10 closes a range that ends in 0 and is written as that digit.
+    return std::u16string(1, static_cast<char16_t>(u'0' + v % 10));
+}
+
+std::string unsafe_code_message(std::u16string_view code, std::u16string_view where) {
+    std::u16string text = u"Niedozwolony numer kierunkowy „";
+    text += code;
+    text += u"”";
+    text += where;
+    return platform::to_utf8(text);
+}
+
+} // namespace
+
+UnsafeAreaCodeError::UnsafeAreaCodeError(std::u16string_view code, std::u16string_view where)
+    : platform::Error(unsafe_code_message(code, where)) {}
+
+bool area_code_allowed(std::u16string_view code) noexcept {
+    constexpr std::u16string_view forbidden = u"/\\<>:\"|?*";
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i];
+        if (c < 32 || forbidden.find(c) != std::u16string_view::npos)
+            return false;
+        // A surrogate without its partner has no form in a file name: codes differing only in
+        // such halves would share one file, and the second would wipe out the first.
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 == code.size() || code[i + 1] < 0xDC00 || code[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Generation::State {
+    explicit State(std::size_t buffer_size) : Plik_kierunku(buffer_size) {}
+
+    platform::OutputFile Plik_kierunku;
+    // Area code of the block handled last in this run.
+    std::u16string Biezacy_kierunek;
+    // Files this run has already opened, by identity rather than by code: a code that comes
+    // back, or another code naming the same file (letter case on some file systems, a link),
+    // is appended to instead of replacing what the run wrote there. Empty until the run opens
+    // its first area file.
+    std::set<platform::FileIdentity> files_opened;
+    std::string header = platform::cp1250_encode(kAreaFileHeader) + "\r\n";
+    // One row of the current block with suffix "000"; reused so a block allocates nothing.
+    std::string row_pattern;
+};
+
+Generation::Generation(const Baza_MC& table, platform::WindowPort& window,
+                       std::filesystem::path program_folder, std::size_t buffer_size)
+    : table_(table), window_(window), folder_(std::move(program_folder)),
+      state_(std::make_unique<State>(buffer_size)) {
+    state_->row_pattern.reserve(1024);
+}
+
+Generation::~Generation() = default;
+
+bool Generation::area_file_open() const {
+    return state_->Plik_kierunku.is_open();
+}
+
+void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
+    if (!area_code_allowed(kierunek)) {
+        throw UnsafeAreaCodeError(kierunek, u"");
+    }
+    State& s = *state_;
+    std::u16string name = u"kierunkowy_";
+    name += kierunek;
+    name += u".csv";
+    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::to_utf8(name));
+    if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
+        s.Plik_kierunku.truncate();
+        s.Plik_kierunku.write(s.header);
+    }
+}
+
+void Generation::Zamknij_plik_kierunku() {
+    if (state_->Plik_kierunku.is_open()) {
+        state_->Plik_kierunku.close();
+    }
+}
+
+void Generation::count_numbers(std::int64_t numbers) noexcept {
+    Licznik_kierunku += numbers;
+    Licznik_ogolny += numbers;
+}
+
+void Generation::Generuj_Numery(std::u16string_view poczatek_numeru) {
+    if (poczatek_numeru.size() != 6) {
+        return;
+    }
+    const int slot = table_.Szukaj_rekordu(poczatek_numeru);
+    std::u16string log = u"-> ";
+    log += poczatek_numeru;
+    log += u"xxx";
+    window_.append_log(log);
+
+    if (slot == 0 && window_.only_matched()) {
+        count_numbers(kNumbersPerBlock);
+        return;
+    }
+
+    // The stored field bytes are exactly what the file gets, so the row tail is built from them
+    // once per block and every row is a plain copy with its suffix patched in.
+    std::string& pattern = state_->row_pattern;
+    pattern.clear();
+    platform::cp1250_encode_append(poczatek_numeru, pattern);
+    const std::size_t suffix_at = pattern.size();
+    pattern.append("000");
+    if (slot > 0) {
+        const Rekord_MC& r = table_.record(slot);
+        for (const std::string_view field :
+             {r.kod_pocztowy.bytes(), r.poczta.bytes(), r.miasto.bytes(), r.gmina.bytes(),
+              r.powiat.bytes(), r.wojewodztwo.bytes(), r.rodzaj.bytes(), r.mieszkancow.bytes()}) {
+            pattern.push_back(';');
+            pattern.append(field);
+        }
+    }
+    pattern.append("\r\n");
+
+    platform::OutputFile& file = state_->Plik_kierunku;
+    const std::size_t length = pattern.size();
+    const char* const source = pattern.data();
+    int written = 0;
+    try {
+        for (; written < kNumbersPerBlock; ++written) {
+            char* target = file.reserve(length);
+            std::memcpy(target, source, length);
+            std::memcpy(target + suffix_at, kSuffixes.data() + 3 * written, 3);
+            file.commit(length);
+        }
+    } catch (...) {
+        // Rows that reached the buffer count; the failing row and the rest do not.
+        count_numbers(written);
+        throw;
+    }
+    count_numbers(kNumbersPerBlock);
+}
+
+void Generation::scan_plan() {
+    window_.set_commands_enabled(false);
+    window_.process_events();
+
+    State& s = *state_;
+    s.Biezacy_kierunek.clear();
+    s.files_opened.clear();
+    Licznik_kierunku = 0;
+    Licznik_ogolny = 0;
+
+    try {
+        const std::filesystem::path gotowe = folder_ / "Gotowe";
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(gotowe, ignored)) {
+            // A folder that could not be made shows up as the failure of the first area file.
+            std::filesystem::create_directory(gotowe, ignored);
+        }
+
+        const platform::LineList lines =
+            platform::read_text_lines(folder_ / std::filesystem::path(kPlanFile));
+        const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
+        window_.set_progress_position(0);
+        window_.set_progress_maximum(bar_value(last));
+
+        for (std::int64_t i = 0; i <= last; ++i) {
+            scan_line(lines, i);
+            window_.set_progress_position(bar_value(i));
+            window_.process_events();
+        }
+
+        Zamknij_plik_kierunku();
+        window_.set_progress_position(window_.progress_maximum());
+        window_.append_log(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: " +
+                           platform::decimal_text(Licznik_ogolny));
+        window_.show_notice(kDoneNotice);
+    } catch (...) {
+        // Everything generated before the failure stays on disk.
+        if (s.Plik_kierunku.is_open()) {
+            try {
+                s.Plik_kierunku.close();
+            } catch (...) {
+                s.Plik_kierunku.abandon();
+            }
+        }
+        throw;
+    }
+
+    window_.set_commands_enabled(true);
+    window_.process_events();
+}
+
+// One plan line: a line that names the chosen operator is the last of a block, whose area code
+// stands two lines above and whose number element five lines above.
+void Generation::scan_line(const platform::LineList& lines, std::int64_t i) {
+    std::u16string tag = u"<operator>";
+    tag += window_.operator_text();
+    tag += u"</operator>";
+    if (platform::find_text(tag, lines.at(i)) == 0) {
+        return;
+    }
+
+    State& s = *state_;
+    const std::u16string code = platform::copy_text(platform::trim_text(lines.at(i - 2)), 5, 2);
+    if (s.files_opened.empty() || code != s.Biezacy_kierunek) {
+        change_area(code, i);
+    }
+    s.Biezacy_kierunek = code;
+
+    // The number element, cut after "<numer>" and at "</numer>" (or 100 characters on).
+    std::u16string value = platform::trim_text(lines.at(i - 5));
+    platform::delete_text(value, 1, 7);
+    platform::delete_text(value, static_cast<std::int64_t>(platform::find_text(u"</numer>", value)),
+                          100);
+    if (platform::find_text(u"SPQM", value) == 0) {
+        return;
+    }
+    window_.append_log(code + u" - " + value);
+
+    platform::delete_text(value, 1, 5);
+    expand_number_part(code, value);
+}
+
+// The first area of a run opens its file; every later change closes the current file, opens the
+// next one and logs the finished area's summary.
+void Generation::change_area(const std::u16string& code, std::int64_t line_index) {
+    if (!area_code_allowed(code)) {
+        std::u16string where = u" w wierszu ";
+        where += platform::decimal_text(line_index + 1);
+        where += u" pliku ";
+        where += kPlanFile;
+        throw UnsafeAreaCodeError(code, where);
+    }
+    State& s = *state_;
+    if (s.files_opened.empty()) {
+        Otworz_plik_kierunku(code);
+        return;
+    }
+    Zamknij_plik_kierunku();
+    Otworz_plik_kierunku(code);
+    window_.append_log(u"Podsumowanie kierunku (" + s.Biezacy_kierunek + u"): " +
+                       platform::decimal_text(Licznik_kierunku) + u" numerów telefonów!");
+    Licznik_kierunku = 0;
+}
+
+// A number part is a beginning, or a head followed by a digit list in parentheses whose entries
+// are digits or ranges "a-b".
+void Generation::expand_number_part(const std::u16string& code, std::u16string_view part) {
+    const std::size_t open = platform::find_text(u"(", part);
+    if (open == 0) {
+        Generuj_Numery(code + std::u16string(part));
+        return;
+    }
+    const std::size_t close = platform::find_text(u")", part);
+    const std::u16string head = code + std::u16string(part.substr(0, open - 1));
+    std::u16string list =
+        close > open ? std::u16string(part.substr(open, close - open - 1)) : std::u16string();
+
+    // The first entry is always taken, even from an empty list, and what is left after the last
+    // "," is one more entry, empty or not.
+    do {
+        const std::size_t comma = platform::find_text(u",", list);
+        const std::size_t length = comma == 0 ? list.size() : comma - 1;
+        const std::u16string entry = list.substr(0, length);
+        list.erase(0, std::min(list.size(), length + 1));
+        expand_entry(head, entry);
+    } while (platform::find_text(u",", list) != 0);
+    expand_entry(head, list);
+}
+
+void Generation::expand_entry(std::u16string_view beginning, std::u16string_view entry) {
+    std::u16string number(beginning);
+    if (platform::find_text(u"-", entry) == 0) {
+        number += entry;
+        Generuj_Numery(number);
+        return;
+    }
+    const int first = platform::digit_value(platform::copy_text(entry, 1, 1));
+    int last = platform::digit_value(platform::copy_text(entry, 3, 1));
+    if (last == 0) {
+        last = 10;
+    }
+    for (int v = first; v <= last; ++v) {
+        Generuj_Numery(number + digit_text(v));
+    }
+}
+
+} // namespace korvath

@@ -1,0 +1,529 @@
+#include "generation/generation.h"
+
+#include "locality/baza_mc.h"
+#include "platform/cp1250.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "support/fake_window.h"
+#include "support/plan_text.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+
+namespace korvath {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::area_file_header;
+using testing::bare_rows;
+using testing::FakeWindow;
+using testing::kNetia;
+using testing::kOrange;
+using testing::plan_text;
+using testing::PlanBlock;
+using testing::TempDir;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string kHeaderLine = area_file_header();
+
+std::vector<std::string> file_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        const std::size_t k = bytes.find("\r\n", from);
+        if (k == std::string::npos) {
+            lines.push_back(bytes.substr(from) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(bytes.substr(from, k - from));
+        from = k + 2;
+    }
+    return lines;
+}
+
+class GenerationTest : public ::testing::Test {
+protected:
+    GenerationTest() { window.only_matched_flag = false; }
+
+    // Fills the slot from nine fields in the table file's order (mieszkancow before rodzaj).
+    // Call before the first run.
+    void put_record(int slot, const std::array<std::u16string, 9>& fields) {
+        if (!table) {
+            table = std::make_unique<Baza_MC>();
+        }
+        store_record(table->record(slot), fields);
+        table->build_index();
+    }
+
+    void write_plan(const std::string& text) { write_bytes(dir.path() / "T1-PSTN.xml", text); }
+
+    Generation& gen() {
+        if (!generation_) {
+            // A small buffer makes every block cross several write-outs.
+            // Tests without records share one empty table: a table is 80 MB.
+            static const Baza_MC empty_table;
+            generation_ = std::make_unique<Generation>(table ? *table : empty_table, window,
+                                                       dir.path(), 4096);
+        }
+        return *generation_;
+    }
+
+    void run(const std::vector<PlanBlock>& blocks) {
+        write_plan(plan_text(blocks));
+        gen().scan_plan();
+    }
+
+    fs::path gotowe() const { return dir.path() / "Gotowe"; }
+    std::string area_file(const std::string& code) const {
+        return read_bytes(gotowe() / ("kierunkowy_" + code + ".csv"));
+    }
+    std::vector<std::string> files_in_gotowe() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(gotowe())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> log() const {
+        std::vector<std::string> lines;
+        for (const std::u16string& l : window.log) {
+            lines.push_back(platform::to_utf8(l));
+        }
+        return lines;
+    }
+    bool commands_enabled() const { return window.commands.empty() || window.commands.back(); }
+
+    // The beginnings that were expanded, in order, as their log lines tell.
+    std::vector<std::string> expanded() const {
+        std::vector<std::string> p;
+        for (const std::string& l : log()) {
+            if (l.starts_with("-> ")) {
+                EXPECT_TRUE(l.ends_with("xxx")) << l;
+                p.push_back(l.substr(3, l.size() - 6));
+            }
+        }
+        return p;
+    }
+
+    TempDir dir;
+    FakeWindow window;
+    std::unique_ptr<Baza_MC> table;
+    std::unique_ptr<Generation> generation_;
+};
+
+// ---- number elements, number parts and digit lists ----
+
+struct ListCase {
+    std::string number_element{};
+    std::vector<std::string> beginnings; // handed over with six characters, in order
+};
+
+void PrintTo(const ListCase& p, std::ostream* os) {
+    *os << '"' << p.number_element << '"';
+}
+
+class DigitList : public GenerationTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(DigitList, ExpandsExactlyTheseBeginningsInOrder) {
+    const ListCase& p = GetParam();
+    run({{.number_element = p.number_element}});
+
+    EXPECT_EQ(expanded(), p.beginnings);
+    std::string expected = kHeaderLine + "\r\n";
+    for (const std::string& b : p.beginnings) {
+        expected += bare_rows(b);
+    }
+    EXPECT_TRUE(area_file("12") == expected) << "area file differs";
+    EXPECT_EQ(gen().Licznik_ogolny, 1000 * static_cast<std::int64_t>(p.beginnings.size()));
+    ASSERT_EQ(log().front(), "12 - " + p.number_element);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DigitList,
+    ::testing::Values(
+        ListCase{"SPQM 1234", {"121234"}},
+        ListCase{"SPQM-1234", {"121234"}}, // any separator is dropped
+        ListCase{"SPQM 12345", {}},        // seven characters: ignored
+        ListCase{"SPQM 123(0-4)", {"121230", "121231", "121232", "121233", "121234"}},
+        ListCase{"SPQM 123(1,5-9)", {"121231", "121235", "121236", "121237", "121238", "121239"}},
+        ListCase{"SPQM 123(0-3,6)", {"121230", "121231", "121232", "121233", "121236"}},
+        ListCase{"SPQM 123(5-0)", {"121235", "121236", "121237", "121238", "121239", "121230"}},
+        ListCase{"SPQM 123(0-0)",
+                 {"121230", "121231", "121232", "121233", "121234", "121235", "121236", "121237",
+                  "121238", "121239", "121230"}},
+        ListCase{"SPQM 123(7-3)", {}},                    // descending: nothing
+        ListCase{"SPQM 123(4,7,)", {"121234", "121237"}}, // empty last entry ignored
+        ListCase{"SPQM 123(1, 2)", {"121231"}},           // " 2" is too long
+        ListCase{"SPQM 123(12)", {}},
+        ListCase{"SPQM 1234()", {"121234", "121234"}},  // empty list: two passes
+        ListCase{"SPQM 1234(", {"121234", "121234"}},   // no ")": empty list
+        ListCase{"SPQM 12)3(4)", {"1212)3", "1212)3"}}, // ")" before "(": empty list
+        ListCase{"SPQM 123(4)99(5)", {"121234"}},       // text after ")" ignored
+        ListCase{"SPQM 12(34)", {"121234"}}));          // entries are taken whole
+
+TEST_F(GenerationTest, NumberElementIsCutAtTheTagPlusHundredCharacters) {
+    run({
+        // No closing tag: the whole rest of the line is the value.
+        {.number_line = "<numer>SPQM 1234 reszta"},
+        // What lies more than 100 characters behind "</numer>" stays in the value.
+        {.number_line = "<numer>SPQM 123</numer>" + std::string(92, 'x') + "(5)"},
+        // Without "SPQM" the element is skipped, though its area file is opened.
+        {.number_element = "ABCD 1234", .area_code = "13"},
+    });
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"12 - SPQM 1234 reszta", "12 - SPQM 123(5)", "-> 121235xxx",
+                                        "Podsumowanie kierunku (12): 1000 numerów "
+                                        "telefonów!",
+                                        "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 1000"}));
+    EXPECT_EQ(area_file("13"), kHeaderLine + "\r\n");
+}
+
+// ---- area files and the log of a run ----
+
+TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
+    run({
+        {.number_element = "SPQM 1111", .area_code = "12"},
+        {.number_element = "SPQM 1222", .area_code = "12"},
+        {.number_element = "SPQM 5555", .area_code = "22", .operator_name = kNetia},
+        {.number_element = "SPQM 333(1-2)", .area_code = "22"},
+        {.number_element = "SPQM 4444", .area_code = "58"},
+    });
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "12 - SPQM 1111",
+                         "-> 121111xxx",
+                         "12 - SPQM 1222",
+                         "-> 121222xxx",
+                         "Podsumowanie kierunku (12): 2000 numerów telefonów!",
+                         "22 - SPQM 333(1-2)",
+                         "-> 223331xxx",
+                         "-> 223332xxx",
+                         "Podsumowanie kierunku (22): 2000 numerów telefonów!",
+                         "58 - SPQM 4444",
+                         "-> 584444xxx",
+                         "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 5000",
+                     }));
+    EXPECT_EQ(files_in_gotowe(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
+                                                           "kierunkowy_58.csv"}));
+    EXPECT_TRUE(area_file("22") ==
+                kHeaderLine + "\r\n" + bare_rows("223331") + bare_rows("223332"));
+    EXPECT_EQ(window.notices, std::vector<std::u16string>{u"Plik wygenerowany poprawnie!"});
+    EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(gen().area_file_open());
+    EXPECT_EQ(gen().Licznik_kierunku, 1000); // the last area is never summarised
+}
+
+TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
+    fs::create_directory(gotowe());
+    write_bytes(gotowe() / "kierunkowy_12.csv", "from an earlier run\r\n");
+    write_bytes(gotowe() / "kierunkowy_99.csv", "not in this plan\r\n");
+
+    run({
+        {.number_element = "SPQM 1111", .area_code = "12"},
+        {.number_element = "SPQM 2222", .area_code = "22"},
+        {.number_element = "SPQM 1333", .area_code = "12"},
+    });
+    EXPECT_TRUE(area_file("12") ==
+                kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121333"));
+    EXPECT_EQ(area_file("99"), "not in this plan\r\n");
+    EXPECT_EQ(log()[2], "Podsumowanie kierunku (12): 1000 numerów telefonów!");
+    EXPECT_EQ(log()[5], "Podsumowanie kierunku (22): 1000 numerów telefonów!");
+    EXPECT_EQ(log().back(), "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 3000");
+
+    // A second run starts every file anew.
+    run({{.number_element = "SPQM 1444", .area_code = "12"}});
+    EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121444"));
+}
+
+// Where letter case is ignored, "1a" and "1A" name one file; a link does the same here. The
+// second code must append to what the first wrote, not start the file anew.
+TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
+    fs::create_directory(gotowe());
+    write_bytes(gotowe() / "kierunkowy_1a.csv", "from an earlier run\r\n");
+    fs::create_symlink("kierunkowy_1a.csv", gotowe() / "kierunkowy_1A.csv");
+
+    run({
+        {.number_element = "SPQM 1111", .area_code = "1a"},
+        {.number_element = "SPQM 2222", .area_code = "1A"},
+        {.number_element = "SPQM 3333", .area_code = "1a"},
+    });
+    EXPECT_TRUE(area_file("1a") == kHeaderLine + "\r\n" + bare_rows("1a1111") +
+                                       bare_rows("1A2222") + bare_rows("1a3333"));
+    EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
+    // The log, the summaries and the counters still go by code.
+    EXPECT_EQ(
+        log(),
+        (std::vector<std::string>{
+            "1a - SPQM 1111", "-> 1a1111xxx", "Podsumowanie kierunku (1a): 1000 numerów telefonów!",
+            "1A - SPQM 2222", "-> 1A2222xxx", "Podsumowanie kierunku (1A): 1000 numerów telefonów!",
+            "1a - SPQM 3333", "-> 1a3333xxx", "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 3000"}));
+
+    // The next run starts the shared file anew, once.
+    run({{.number_element = "SPQM 4444", .area_code = "1A"},
+         {.number_element = "SPQM 5555", .area_code = "1a"}});
+    EXPECT_TRUE(area_file("1a") ==
+                kHeaderLine + "\r\n" + bare_rows("1A4444") + bare_rows("1a5555"));
+}
+
+TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
+    run({
+        {.number_element = "SPQM 123456", .area_line = "<sn>"},
+        {.number_element = "SPQM 654321", .area_line = "<sn>"},
+    });
+    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_.csv"});
+    EXPECT_TRUE(area_file("") == kHeaderLine + "\r\n" + bare_rows("123456") + bare_rows("654321"));
+    for (const std::string& l : log()) {
+        EXPECT_FALSE(l.starts_with("Podsumowanie")) << l;
+    }
+}
+
+TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
+    put_record(1, {u"121111", u"31-042", u"Kraków", u"Kraków-Śródmieście", u"Kraków", u"krakowski",
+                   u"małopolskie", u"769498", u"miasto"});
+    put_record(2, {u"121222", u"", u"", u"", u"", u"", u"", u"", u""});
+    put_record(3, {u"121333", u"34-100", u"Wadowice", u"Wadowice", u"Wadowice", u"wadowicki",
+                   u"małopolskie", u"18000", u"miasto;gmina"});
+    run({{.number_element = "SPQM 1111"},
+         {.number_element = "SPQM 1222"},
+         {.number_element = "SPQM 1333"},
+         {.number_element = "SPQM 1444"}});
+
+    const std::string bytes = area_file("12");
+    const auto lines = file_lines(bytes);
+    ASSERT_EQ(lines.size(), 4001u);
+    EXPECT_EQ(lines[0], kHeaderLine);
+    EXPECT_EQ(kHeaderLine.size(), 78u);
+    EXPECT_EQ(kHeaderLine.substr(53, 1), "\xF3");
+    EXPECT_EQ(kHeaderLine.substr(74, 1), "\xF1");
+    const auto cp = [](std::u16string_view t) { return platform::cp1250_encode(t); };
+    EXPECT_EQ(lines[1], cp(u"121111000;31-042;Kraków;Kraków-Śródmieście;Kraków;krakowski;"
+                           u"małopolskie;miasto;769498"));
+    EXPECT_EQ(lines[8].substr(0, 10), "121111007;");
+    EXPECT_EQ(lines[43].substr(0, 10), "121111042;");
+    EXPECT_EQ(lines[1000].substr(0, 10), "121111999;");
+    EXPECT_EQ(lines[1001], "121222000;;;;;;;;");
+    EXPECT_EQ(lines[2001], cp(u"121333000;34-100;Wadowice;Wadowice;Wadowice;wadowicki;"
+                              u"małopolskie;miasto;gmina;18000"));
+    EXPECT_EQ(lines[3001], "121444000");
+    EXPECT_EQ(lines[4000], "121444999");
+    EXPECT_TRUE(bytes.ends_with("\r\n"));
+}
+
+TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
+    put_record(1, {u"121111", u"31-042", u"A", u"B", u"C", u"D", u"E", u"1", u"wieś"});
+    window.only_matched_flag = true;
+    // Once the second Orange block is done, the user switches the filter off and picks Netia.
+    window.on_events = [this] {
+        if (!window.log.empty() && window.log.back() == u"-> 121333xxx") {
+            window.only_matched_flag = false;
+            window.operator_name = u"Netia S.A.";
+        }
+    };
+    run({
+        {.number_element = "SPQM 1111"}, // record: written
+        {.number_element = "SPQM 1333"}, // no record, filter on: counted only
+        {.number_element = "SPQM 1555"}, // Orange, no longer chosen
+        {.number_element = "SPQM 1777",
+         .operator_name = kNetia}, // no record, filter off: written bare
+    });
+    const auto lines = file_lines(area_file("12"));
+    ASSERT_EQ(lines.size(), 2001u);
+    EXPECT_TRUE(lines[1].starts_with("121111000;31-042;"));
+    EXPECT_EQ(lines[1001], "121777000");
+    EXPECT_EQ(expanded(), (std::vector<std::string>{"121111", "121333", "121777"}));
+    EXPECT_EQ(gen().Licznik_ogolny, 3000);
+}
+
+TEST_F(GenerationTest, AreaWhoseBlocksAllLackRecordsHoldsOnlyTheHeader) {
+    window.only_matched_flag = true;
+    run({{.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .area_code = "22"}});
+    EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
+    EXPECT_EQ(area_file("22"), kHeaderLine + "\r\n");
+    EXPECT_EQ(log().back(), "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 2000");
+}
+
+class NoMatch : public GenerationTest, public ::testing::WithParamInterface<std::u16string> {};
+
+TEST_P(NoMatch, TouchesNoFileAndEndsNormally) {
+    window.operator_name = GetParam();
+    fs::create_directory(gotowe());
+    write_bytes(gotowe() / "kierunkowy_12.csv", "earlier\r\n");
+    const std::vector<PlanBlock> blocks = {
+        {.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .operator_name = kNetia}};
+    for (int round = 0; round < 2; ++round) {
+        run(blocks);
+    }
+    EXPECT_EQ(area_file("12"), "earlier\r\n");
+    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"});
+    EXPECT_EQ(log(), (std::vector<std::string>{"WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0",
+                                               "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0"}));
+    EXPECT_EQ(window.notices.size(), 2u);
+    EXPECT_EQ(window.commands, (std::vector<bool>{false, true, false, true}));
+    const int plan_lines = 2 + 8 * 2 + 1;
+    EXPECT_EQ(window.progress_max, plan_lines - 1);
+    EXPECT_EQ(window.progress_position, plan_lines - 1);
+    EXPECT_EQ(window.events_processed,
+              2 * (plan_lines + 2)); // after every line, and around the run
+}
+
+INSTANTIATE_TEST_SUITE_P(Operator, NoMatch,
+                         ::testing::Values(u"Plus", u"orange polska s.a.", u" Orange Polska S.A.",
+                                           u"Orange Polska S.A. ", u"Orange"));
+
+// ---- failures: the run stops where it stood, keeps what it wrote, commands stay off ----
+
+class Failure : public GenerationTest {
+protected:
+    template <class E> E run_failing(const std::string& plan_bytes) {
+        write_plan(plan_bytes);
+        try {
+            gen().scan_plan();
+        } catch (const E& e) {
+            EXPECT_FALSE(commands_enabled());
+            EXPECT_TRUE(window.notices.empty());
+            EXPECT_FALSE(gen().area_file_open());
+            for (const std::string& l : log()) {
+                EXPECT_FALSE(l.starts_with("WSZYSTKICH")) << l;
+            }
+            return e;
+        }
+        ADD_FAILURE() << "no error of the expected type";
+        throw std::logic_error("no error");
+    }
+};
+
+TEST_F(Failure, MissingPlan) {
+    try {
+        gen().scan_plan();
+        FAIL() << "no error";
+    } catch (const platform::FileOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("T1-PSTN.xml"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(commands_enabled());
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_TRUE(fs::is_directory(gotowe()));
+}
+
+TEST_F(Failure, PlanWithoutLines) {
+    for (const std::string& text : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        run_failing<platform::ProgressRangeError>(text);
+    }
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(Failure, OperatorOnLineZeroOrOneOpensNoFile) {
+    run_failing<platform::ListIndexError>("<operator>Orange Polska S.A.</operator>\r\n");
+    run_failing<platform::ListIndexError>("x\r\n<operator>Orange Polska S.A.</operator>\r\n");
+    EXPECT_TRUE(files_in_gotowe().empty());
+}
+
+TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
+    for (const std::string wstep : {"", "a\r\n", "a\r\nb\r\n"}) {
+        fs::remove_all(gotowe());
+        run_failing<platform::ListIndexError>(
+            wstep + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
+        EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
+    }
+}
+
+TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
+    for (const std::string lista : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
+        window.log.clear();
+        const auto e = run_failing<platform::ConversionError>(plan_text(
+            {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + lista + ")"}}));
+        EXPECT_TRUE(area_file("12") ==
+                    kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121231"))
+            << lista;
+        EXPECT_EQ(log().back(), "-> 121231xxx");
+        EXPECT_EQ(gen().Licznik_ogolny, 2000);
+    }
+}
+
+TEST_F(Failure, OutputFolderThatCannotBeMade) {
+    write_bytes(gotowe(), "a file where the folder belongs");
+    const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
+    EXPECT_EQ(e.code(), ENOTDIR);
+    EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    fs::create_directory(gotowe());
+    fs::create_symlink("/dev/full", gotowe() / "kierunkowy_12.csv");
+    const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
+    EXPECT_EQ(e.code(), ENOSPC);
+    // A 4096-byte buffer holds the header and some rows of 11 bytes, never the whole block.
+    EXPECT_GT(gen().Licznik_ogolny, 0);
+    EXPECT_LT(gen().Licznik_ogolny, 1000);
+    EXPECT_EQ(gen().Licznik_kierunku, gen().Licznik_ogolny);
+}
+
+TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
+    for (const std::string code : {"1/", "\\1", "<1", "1>", "1:", "\"1", "1|", "?1", "1*", "1\t"}) {
+        fs::remove_all(gotowe());
+        window.log.clear();
+        const std::string text = plan_text({{.number_element = "SPQM 1111", .area_code = "12"},
+                                            {.number_element = "SPQM 2222", .area_code = code}});
+        const auto e = run_failing<UnsafeAreaCodeError>(text);
+        // The second block's operator line is line 16 counted from 0.
+        EXPECT_EQ(std::string(e.what()),
+                  "Niedozwolony numer kierunkowy „" + code + "” w wierszu 17 pliku T1-PSTN.xml");
+        EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
+        EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121111"));
+        EXPECT_EQ(log(), (std::vector<std::string>{"12 - SPQM 1111", "-> 121111xxx"}));
+    }
+}
+
+// A plan in UTF-16 can give an area code with half a surrogate pair, which no file name can
+// hold; a whole pair is an ordinary character.
+TEST_F(Failure, HalfSurrogateInAreaCodeStopsTheRun) {
+    const auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t c : text) {
+            bytes.push_back(static_cast<char>(c & 0xFF));
+            bytes.push_back(static_cast<char>(c >> 8));
+        }
+        return bytes;
+    };
+    const auto plan16 = [](const std::u16string& code) {
+        return u"<plan>\r\n<numer>SPQM 1111</numer>\r\n\r\n<sn>" + code +
+               u"</sn>\r\n\r\n<operator>Orange Polska S.A.</operator>\r\n";
+    };
+    for (const std::u16string& code :
+         {std::u16string{u'1', char16_t(0xD800)}, std::u16string{char16_t(0xDC00), u'1'}}) {
+        fs::remove_all(gotowe());
+        run_failing<UnsafeAreaCodeError>(utf16(plan16(code)));
+        EXPECT_FALSE(fs::exists(gotowe()) && !fs::is_empty(gotowe()));
+    }
+    fs::remove_all(gotowe());
+    write_plan(utf16(plan16(u"\U0001F600")));
+    gen().scan_plan();
+    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
+}
+
+TEST_F(GenerationTest, BlanksInAreaCodeAreAllowed) {
+    run({{.number_element = "SPQM 1111", .area_code = "1 "}});
+    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_1 .csv"});
+    EXPECT_TRUE(area_file("1 ") == kHeaderLine + "\r\n" + bare_rows("1 1111"));
+}
+
+} // namespace
+} // namespace korvath
