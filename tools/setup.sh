@@ -11,8 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     # the window's font where the system has no Tahoma; Qt's own texts in Polish
     fonts-wine fonts-dejavu-core qt6-translations-l10n
-    # the desktop test: a virtual display, input, keyboard layout, screenshots
-    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick
+    # the desktop test: a virtual display, input, clipboard, screenshots
+    xvfb xauth xdotool xclip x11-utils imagemagick
     # rendering the icon's PNGs (tools/make_icons.sh)
     librsvg2-bin
 )

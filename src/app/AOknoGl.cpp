@@ -15,7 +15,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -222,15 +221,16 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     SaveDialog1->setDirectory(QString::fromStdString(folder_.string()));
+    // The date text comes in the user's short format; characters that no file name may hold
+    // (the "/" of "12/15/26") become "-", so that the proposed name can be saved as it stands.
     const QString data = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    SaveDialog1->selectFile(QStringLiteral("raport_") + data + QStringLiteral(".txt"));
+    SaveDialog1->selectFile(korvath::app::proposed_report_name(data));
     const QString sciezka = korvath::app::box_presenter().save_path(*SaveDialog1);
     if (sciezka.isEmpty()) {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(QFile::encodeName(sciezka).toStdString(),
-                                       korvath::platform::cp1250_encode(Dziennik.text()));
+    korvath::app::write_file_replacing(sciezka, korvath::platform::cp1250_encode(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }
 

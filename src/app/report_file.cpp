@@ -1,11 +1,14 @@
 #include "app/report_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace korvath::app {
@@ -16,35 +19,11 @@ using platform::IoError;
 
 namespace {
 
-// An open descriptor; a new file that never took its place is removed again.
-class FileHandle {
-public:
-    FileHandle(int fd, std::string temporary) : fd_(fd), temporary_(std::move(temporary)) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!temporary_.empty()) {
-            ::unlink(temporary_.c_str());
-        }
-    }
+bool forbidden_in_file_name(QChar c) {
+    return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
+}
 
-    int fd() const noexcept { return fd_; }
-    // Closes and reports the close's own failure (a delayed write error).
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-    void keep() noexcept { temporary_.clear(); }
-
-private:
-    int fd_;
-    std::string temporary_;
-};
-
+// Writes through the descriptor, so that a failure carries the system's own error code.
 void write_all(int fd, std::string_view bytes, const fs::path& path) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -58,65 +37,66 @@ void write_all(int fd, std::string_view bytes, const fs::path& path) {
     }
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void write_directly(const fs::path& path, const fs::path& target, std::string_view bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
+// A device, FIFO or socket has nothing to replace. It is opened without waiting (a FIFO without
+// a reader is refused instead of blocking the window) and written in blocking mode.
+void write_to_device(const fs::path& path, std::string_view bytes) {
+    platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.is_open()) {
         throw FileCreateError(path, errno);
     }
-    FileHandle file(fd, {});
-    write_all(file.fd(), bytes, path);
-    if (file.close() != 0) {
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
         throw IoError(errno, path);
+    }
+    write_all(file.get(), bytes, path);
+    if (const int error = file.close(); error != 0) {
+        throw IoError(error, path);
     }
 }
 
 } // namespace
 
-void write_file_replacing(const fs::path& path, std::string_view bytes) {
-    fs::path target = path;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) {
-            target = resolved;
+QString proposed_report_name(const QString& date_text) {
+    QString name = date_text;
+    for (QChar& c : name) {
+        if (forbidden_in_file_name(c)) {
+            c = u'-';
         }
     }
+    return QStringLiteral("raport_") + name + QStringLiteral(".txt");
+}
 
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        throw FileCreateError(path, EISDIR);
-    }
-    if (exists && !S_ISREG(old.st_mode)) {
-        write_directly(path, target, bytes);
+void write_file_replacing(const QString& path, std::string_view bytes) {
+    const fs::path named = QFile::encodeName(path).toStdString();
+    const QFileInfo target(path); // follows links
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // QSaveFile would put a regular file in the device's place.
+        write_to_device(named, bytes);
         return;
     }
 
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string name = (folder / hidden).string();
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw FileCreateError(path, errno);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // QSaveFile refuses a folder and a file that may not be written before it tries to
+        // open anything; otherwise errno still holds the reason of the open that failed.
+        const int code = errno;
+        if (target.isDir()) {
+            throw FileCreateError(named, EISDIR);
+        }
+        if (target.exists() && !target.isWritable()) {
+            throw FileCreateError(named, EACCES);
+        }
+        throw FileCreateError(named, code != 0 ? code : EIO);
     }
-    FileHandle file(fd, name);
-    ::fchmod(file.fd(), exists ? (old.st_mode & 07777) : new_file_mode());
-    write_all(file.fd(), bytes, path);
-    if (file.close() != 0) {
-        throw IoError(errno, path);
+    // Unbuffered, so commit() has nothing left to write. On a failure the temporary file is
+    // removed when `file` goes out of scope uncommitted.
+    write_all(static_cast<int>(file.handle()), bytes, named);
+    errno = 0;
+    if (!file.commit()) {
+        throw IoError(errno != 0 ? errno : EIO, named);
     }
-    if (::rename(name.c_str(), target.c_str()) != 0) {
-        throw IoError(errno, path);
-    }
-    file.keep();
 }
 
 } // namespace korvath::app

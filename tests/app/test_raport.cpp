@@ -1,14 +1,22 @@
-// The save-report command through the real TForm1: the dialog's settings, the report's bytes,
-// replacing and keeping files, and the errors of creating and writing.
+// The save-report command through the real TForm1: the dialog's settings and proposed name, the
+// report's bytes, replacing and keeping files, and the errors of creating and writing.
 #include "support.h"
 
+#include "app/report_file.h"
 #include "platform/errors.h"
 
 #include <QDate>
 #include <QDir>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +35,53 @@ const QByteArray three_lines = "Uruhomiono program: Korvath - by Quillmark Lunnv
                                "Program uruchomiony poprawnie - mo\xBFna generowa\xE6 bazy!\r\n";
 
 const QString saved = QStringLiteral("Zapisano raport do pliku!");
+
+// The name the window should propose today, worked out apart from the program's code.
+QString expected_name_today() {
+    QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    date.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
+                 QStringLiteral("-"));
+    return QStringLiteral("raport_") + date + QStringLiteral(".txt");
+}
+
+// The saves that depend on who may write what run in a child process of this test program (see
+// main), as an unprivileged user when the tests run as root, for whom permission bits mean
+// nothing. The child's output is the error message, if any.
+constexpr std::string_view save_mode = "--save-as-user";
+constexpr uid_t unprivileged = 65534;
+
+struct ChildSave {
+    bool saved;
+    QString message;
+};
+
+ChildSave save_in_child(const QString& program, const QString& path, const QByteArray& bytes) {
+    QProcess child;
+    if (geteuid() == 0) {
+        child.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 ||
+                setuid(unprivileged) != 0) {
+                _exit(125);
+            }
+        });
+    }
+    child.start(program, {QString::fromLatin1(save_mode), path, QString::fromLatin1(bytes)});
+    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() > 1) {
+        return {false, QStringLiteral("child failed: ") + child.readAllStandardError()};
+    }
+    return {child.exitCode() == 0, QString::fromUtf8(child.readAllStandardOutput())};
+}
+
+int save_as_child(const char* path, const char* bytes) {
+    try {
+        korvath::app::write_file_replacing(QFile::decodeName(path), bytes);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fputs(e.what(), stdout);
+        return 1;
+    }
+}
 
 } // namespace
 
@@ -71,12 +126,45 @@ private slots:
         QVERIFY(s->okno->Button2->isEnabled());
     }
 
+    // The ctest entries that run these tests under a given LANG say which locale Qt must see.
+    void runs_in_the_locale_asked_for() {
+        const QString asked = qEnvironmentVariable("KORVATH_TEST_LOCALE");
+        if (asked.isEmpty()) {
+            QSKIP("no locale asked for: the environment's own");
+        }
+        QCOMPARE(QLocale::system().name(), asked);
+    }
+
+    void proposed_name_data() {
+        QTest::addColumn<QString>("date_text");
+        QTest::addColumn<QString>("name");
+        const QDate day(2026, 12, 15);
+        const auto short_date = [&](const char* locale) {
+            return QLocale(QString::fromLatin1(locale)).toString(day, QLocale::ShortFormat);
+        };
+        QTest::newRow("en_US, slashes") << short_date("en_US") << "raport_12-15-26.txt";
+        QTest::newRow("pl_PL, dots kept") << short_date("pl_PL") << "raport_15.12.2026.txt";
+        QTest::newRow("C, blanks kept") << short_date("C") << "raport_15 Dec 2026.txt";
+        QTest::newRow("sv_SE, hyphens kept") << short_date("sv_SE") << "raport_2026-12-15.txt";
+        QTest::newRow("fa_IR, other digits kept")
+            << short_date("fa_IR") << QString::fromUtf16(u"raport_۲۰۲۶-۱۲-۱۵.txt");
+        QTest::newRow("every forbidden character")
+            << QStringLiteral("a/b\\c:d*e?f\"g<h>i|j") << "raport_a-b-c-d-e-f-g-h-i-j.txt";
+        const QChar unit_separator(0x1f), del(0x7f);
+        QTest::newRow("control codes, not 32 and up")
+            << QStringLiteral("1\t2\n3") + unit_separator + QStringLiteral("4 5") + del + u'6'
+            << QStringLiteral("raport_1-2-3-4 5") + del + QStringLiteral("6.txt");
+        QTest::newRow("NUL") << QString(QChar(0)) << "raport_-.txt";
+    }
+    void proposed_name() {
+        QFETCH(QString, date_text);
+        QFETCH(QString, name);
+        QCOMPARE(korvath::app::proposed_report_name(date_text), name);
+    }
+
     void dialog_set_anew_at_every_use() {
         start({});
-        const QString expected_name =
-            QStringLiteral("raport_") +
-            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) +
-            QStringLiteral(".txt");
+        const QString today = expected_name_today();
         QStringList names, folders;
         boxes->inspect_dialog = [&](QFileDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Zapisz raport generowania do pliku"));
@@ -96,7 +184,23 @@ private slots:
         save();
         const QString folder = QDir(s->dir.path()).canonicalPath();
         QCOMPARE(folders, (QStringList{folder, folder}));
-        QCOMPARE(names, (QStringList{expected_name, expected_name}));
+        // Midnight may pass meanwhile.
+        const QString tomorrow = expected_name_today();
+        for (const QString& name : names) {
+            QVERIFY2(name == today || name == tomorrow, qPrintable(name));
+        }
+        QCOMPARE(names.size(), 2);
+    }
+
+    // The proposed name is saved as it stands: a file in the program's folder, not a path.
+    void proposed_name_saves_at_once() {
+        start({});
+        boxes->inspect_dialog = [&](QFileDialog& d) { boxes->answer = d.selectedFiles().value(0); };
+        save();
+        QCOMPARE(boxes->texts(true), QStringList{});
+        QCOMPARE(QFileInfo(boxes->answer).dir().canonicalPath(),
+                 QDir(s->dir.path()).canonicalPath());
+        QCOMPARE(read_all(boxes->answer), three_lines);
     }
 
     void characters_by_code_page() {
@@ -139,16 +243,106 @@ private slots:
         QVERIFY(boxes->boxes.empty());
     }
 
-    void missing_folder_gives_create_error() {
+    void link_followed_and_permissions_kept() {
         start({});
-        boxes->answer = s->path("nie_ma/raport.txt");
+        QVERIFY(QDir(s->dir.path()).mkdir(QStringLiteral("cel")));
+        const QString target = s->path("cel/raport.txt");
+        write_file(target, "stary\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+        boxes->answer = s->path("skrot.txt");
+        QVERIFY(QFile::link(target, boxes->answer));
+        save();
+        QCOMPARE(boxes->texts(false), QStringList{saved});
+        QCOMPARE(QFileInfo(boxes->answer).symLinkTarget(), target);
+        QCOMPARE(read_all(target), three_lines);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t{0640});
+        QCOMPARE(
+            QDir(s->path("cel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("raport.txt")});
+    }
+
+    void create_errors_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing folder") << "nie_ma/raport.txt" << ENOENT;
+        QTest::newRow("under a regular file") << "plik.txt/raport.txt" << ENOTDIR;
+        QTest::newRow("a folder") << "folder" << EISDIR;
+    }
+    void create_errors() {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        start({});
+        write_file(s->path("plik.txt"), "plik\r\n");
+        QVERIFY(QDir(s->dir.path()).mkdir(QStringLiteral("folder")));
+        const QStringList before = folder_entries();
+        boxes->answer = s->path(name);
         save();
         QCOMPARE(boxes->boxes.size(), std::size_t{1});
         const QString message = boxes->texts(true).value(0);
+        QVERIFY2(message.startsWith(QStringLiteral("Nie można utworzyć pliku")),
+                 qPrintable(message));
         QVERIFY2(message.contains(boxes->answer), qPrintable(message));
-        QVERIFY2(message.contains(reason(ENOENT)), qPrintable(message));
-        QVERIFY(!QFileInfo::exists(s->path("nie_ma")));
+        QVERIFY2(message.contains(reason(code)), qPrintable(message));
+        QCOMPARE(folder_entries(), before);
+        QCOMPARE(read_all(s->path("plik.txt")), QByteArray("plik\r\n"));
+        QVERIFY(QDir(s->path("folder")).isEmpty());
         QVERIFY(s->okno->Button2->isEnabled());
+    }
+
+    // Who may write: a read-only file is refused even where a new file could take its place; a
+    // writable file in a folder without write access is written in place; a new file there
+    // cannot be created. As root these run in a child as an unprivileged user.
+    void write_access_respected() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto native = [](const QString& path) { return QFile::encodeName(path); };
+        QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
+        const QString program = dir.filePath(QStringLiteral("zapis"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QCOMPARE(::chmod(native(program).constData(), 0755), 0);
+
+        const bool root = geteuid() == 0;
+        // "rw": the user may write the folder, not the file in it.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("rw")));
+        const QString read_only = dir.filePath(QStringLiteral("rw/tylko_odczyt.txt"));
+        write_file(read_only, "stary\r\n");
+        QCOMPARE(::chmod(native(read_only).constData(), 0444), 0);
+        QCOMPARE(::chmod(native(dir.filePath(QStringLiteral("rw"))).constData(), 0777), 0);
+        // "ro": the user may write the file, not the folder.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
+        const QString writable = dir.filePath(QStringLiteral("ro/moj.txt"));
+        write_file(writable, QByteArray(5000, 'x'));
+        if (root) {
+            QCOMPARE(::chown(native(writable).constData(), unprivileged, unprivileged), 0);
+        }
+        QCOMPARE(::chmod(native(dir.filePath(QStringLiteral("ro"))).constData(), 0555), 0);
+
+        const ChildSave refused = save_in_child(program, read_only, "nowy");
+        QVERIFY2(!refused.saved, qPrintable(refused.message));
+        QVERIFY2(refused.message.startsWith(QStringLiteral("Nie można utworzyć pliku")) &&
+                     refused.message.contains(read_only) &&
+                     refused.message.contains(reason(EACCES)),
+                 qPrintable(refused.message));
+        QCOMPARE(read_all(read_only), QByteArray("stary\r\n"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("rw")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("tylko_odczyt.txt")});
+
+        const ChildSave in_place = save_in_child(program, writable, "nowy");
+        QVERIFY2(in_place.saved, qPrintable(in_place.message));
+        QCOMPARE(read_all(writable), QByteArray("nowy"));
+
+        const QString new_file = dir.filePath(QStringLiteral("ro/nowy.txt"));
+        const ChildSave not_created = save_in_child(program, new_file, "nowy");
+        QVERIFY2(!not_created.saved && not_created.message.contains(new_file) &&
+                     not_created.message.contains(reason(EACCES)),
+                 qPrintable(not_created.message));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("ro")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("moj.txt")});
+        QCOMPARE(::chmod(native(dir.filePath(QStringLiteral("ro"))).constData(), 0755), 0);
     }
 
     void write_to_full_device_gives_write_error() {
@@ -162,6 +356,10 @@ private slots:
         QCOMPARE(boxes->boxes.size(), std::size_t{1});
         QVERIFY(boxes->texts(true).value(0).contains(reason(ENOSPC)));
         QCOMPARE(QFileInfo(boxes->answer).symLinkTarget(), QStringLiteral("/dev/full"));
+        // Still the device, not a regular file put in its place.
+        struct stat st {};
+        QCOMPARE(::stat("/dev/full", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
     }
 
     void failed_write_keeps_older_file() {
@@ -189,6 +387,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    if (argc == 4 && argv[1] == save_mode) {
+        return save_as_child(argv[2], argv[3]);
+    }
     TestRaport tests;
     return run_tests(tests, argc, argv);
 }
