@@ -59,29 +59,28 @@ public:
     }
 };
 
-constexpr int szerokosc_okna = 753;
-constexpr int wysokosc_okna = 410;
+constexpr int kWindowWidth = 753;
+constexpr int kWindowHeight = 410;
 
 } // namespace
 
-TForm1::TForm1(korvath::Baza_MC& baza, std::filesystem::path folder)
+TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new QProgressBar), SaveDialog1(nullptr), AutoRun(new QTimer(this)),
-      Dziennik(*Memo1), baza_(baza), folder_(std::move(folder)),
-      generowanie_(std::make_unique<korvath::Generation>(baza_, *this, folder_)) {
+      Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
+      generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)) {
     Form1 = this;
-    zbuduj_kontrolki();
-    wysrodkuj();
+    build_controls();
+    center_on_screen();
 
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
     AutoRun->setInterval(1000);
-    connect(AutoRun, &QTimer::timeout, this,
-            [this] { uruchom_obsluge([this] { AutoRunTimer(); }); });
+    connect(AutoRun, &QTimer::timeout, this, [this] { run_handler([this] { AutoRunTimer(); }); });
     AutoRun->start();
 
-    uruchom_obsluge([this] { FormCreate(); });
+    run_handler([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
@@ -90,7 +89,7 @@ TForm1::~TForm1() {
     }
 }
 
-void TForm1::zbuduj_kontrolki() {
+void TForm1::build_controls() {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -101,7 +100,7 @@ void TForm1::zbuduj_kontrolki() {
     auto* obszar = new QWidget(this);
     obszar->setObjectName(QStringLiteral("ObszarKlienta"));
     setCentralWidget(obszar);
-    setFixedSize(szerokosc_okna, wysokosc_okna);
+    setFixedSize(kWindowWidth, kWindowHeight);
 
     const auto umiesc = [obszar](QWidget* w, const char* nazwa, QRect miejsce) {
         w->setObjectName(QString::fromLatin1(nazwa));
@@ -130,7 +129,7 @@ void TForm1::zbuduj_kontrolki() {
     Button1->setText(QStringLiteral("Generuj plik bazy danych numerów telefonicznych"));
     Button1->setEnabled(false);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { uruchom_obsluge([this] { Button1Click(); }); });
+            [this] { run_handler([this] { Button1Click(); }); });
 
     umiesc(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
@@ -156,11 +155,11 @@ void TForm1::zbuduj_kontrolki() {
     Button2->setText(QStringLiteral("Zapisz podsumowanie"));
     Button2->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this,
-            [this] { uruchom_obsluge([this] { Button2Click(); }); });
+            [this] { run_handler([this] { Button2Click(); }); });
 
     umiesc(ProgressBar1, "ProgressBar1", {16, 385, 721, 17});
-    ProgressBar1->setRange(0, maksimum_postepu_);
-    ProgressBar1->setValue(pozycja_postepu_);
+    ProgressBar1->setRange(0, progress_maximum_);
+    ProgressBar1->setValue(progress_position_);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
     ProgressBar1->setAccessibleName(QStringLiteral("Postęp"));
@@ -187,14 +186,14 @@ void TForm1::zbuduj_kontrolki() {
     SaveDialog1->setSizeGripEnabled(true);
 }
 
-void TForm1::wysrodkuj() {
-    const QScreen* ekran = QGuiApplication::primaryScreen();
-    if (ekran == nullptr) {
+void TForm1::center_on_screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
         return;
     }
-    const QRect pulpit = ekran->geometry();
-    move(pulpit.left() + std::max(0, (pulpit.width() - width()) / 2),
-         pulpit.top() + std::max(0, (pulpit.height() - height()) / 2));
+    const QRect desktop = screen->geometry();
+    move(desktop.left() + std::max(0, (desktop.width() - width()) / 2),
+         desktop.top() + std::max(0, (desktop.height() - height()) / 2));
 }
 
 void TForm1::FormCreate() {
@@ -216,7 +215,7 @@ void TForm1::AutoRunTimer() {
 }
 
 void TForm1::Button1Click() {
-    generowanie_->scan_plan();
+    generation_->scan_plan();
 }
 
 void TForm1::Button2Click() {
@@ -225,65 +224,65 @@ void TForm1::Button2Click() {
     // (the "/" of "12/15/26") become "-", so that the proposed name can be saved as it stands.
     const QString data = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     SaveDialog1->selectFile(korvath::app::proposed_report_name(data));
-    const QString sciezka = korvath::app::box_presenter().save_path(*SaveDialog1);
-    if (sciezka.isEmpty()) {
+    const QString path = korvath::app::box_presenter().save_path(*SaveDialog1);
+    if (path.isEmpty()) {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(sciezka, korvath::platform::cp1250_encode(Dziennik.text()));
+    korvath::app::write_file_replacing(path, korvath::platform::cp1250_encode(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }
 
 void TForm1::Wczytaj_baze() {
-    korvath::Wczytaj_baze(baza_, folder_, *this);
+    korvath::Wczytaj_baze(table_, folder_, *this);
 }
 
 int TForm1::Szukaj_rekordu(std::u16string_view mc) const {
-    return baza_.Szukaj_rekordu(mc);
+    return table_.Szukaj_rekordu(mc);
 }
 
 void TForm1::Generuj_Numery(std::u16string_view poczatek_numeru) {
-    generowanie_->Generuj_Numery(poczatek_numeru);
+    generation_->Generuj_Numery(poczatek_numeru);
 }
 
 void TForm1::Otworz_plik_kierunku(std::u16string_view kierunek) {
-    generowanie_->Otworz_plik_kierunku(kierunek);
+    generation_->Otworz_plik_kierunku(kierunek);
 }
 
 void TForm1::Zamknij_plik_kierunku() {
-    generowanie_->Zamknij_plik_kierunku();
+    generation_->Zamknij_plik_kierunku();
 }
 
-void TForm1::uruchom_obsluge(const std::function<void()>& obsluga) {
+void TForm1::run_handler(const std::function<void()>& handler) {
     // Errors are caught here rather than left to cross the toolkit's own frames on their way
     // to the application object, which is not safe.
-    std::exception_ptr blad;
-    ++trwajace_obslugi_;
+    std::exception_ptr error;
+    ++running_handlers_;
     try {
-        obsluga();
+        handler();
     } catch (...) {
-        blad = std::current_exception();
+        error = std::current_exception();
     }
-    --trwajace_obslugi_;
+    --running_handlers_;
     Dziennik.catch_up();
-    if (blad) {
-        korvath::app::error_display(blad);
+    if (error) {
+        korvath::app::error_display(error);
     }
-    if (trwajace_obslugi_ == 0 && zamkniecie_zadane_) {
-        zamkniecie_zadane_ = false;
+    if (running_handlers_ == 0 && close_requested_) {
+        close_requested_ = false;
         close();
     }
 }
 
-void TForm1::pokaz_blad(const std::exception_ptr& blad) {
+void TForm1::show_error(const std::exception_ptr& error) {
     Dziennik.catch_up();
-    korvath::app::box_presenter().error(this, korvath::app::error_message(blad));
+    korvath::app::box_presenter().error(this, korvath::app::error_message(error));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (trwajace_obslugi_ > 0) {
+    if (running_handlers_ > 0) {
         // The running handler finishes first; the window stays up and working meanwhile.
-        zamkniecie_zadane_ = true;
+        close_requested_ = true;
         event->ignore();
         return;
     }
@@ -296,32 +295,32 @@ void TForm1::append_log(std::u16string_view line) {
 }
 
 void TForm1::set_progress_position(int position) {
-    pozycja_postepu_ = position;
-    pokaz_postep();
+    progress_position_ = position;
+    show_progress();
 }
 
 void TForm1::apply_progress_maximum(int maximum) {
-    maksimum_postepu_ = maximum;
+    progress_maximum_ = maximum;
     // A range of 0..0 would make the bar a busy indicator; an empty bar is what it means.
     ProgressBar1->setRange(0, std::max(maximum, 1));
-    widoczny_postep_ = -1;
-    pokaz_postep();
+    shown_progress_ = -1;
+    show_progress();
 }
 
 int TForm1::progress_maximum() const {
-    return maksimum_postepu_;
+    return progress_maximum_;
 }
 
-void TForm1::pokaz_postep() {
+void TForm1::show_progress() {
     // The bar is redrawn only when its fill changes visibly: a thousandth is below a pixel.
-    const int pozycja = std::clamp(pozycja_postepu_, 0, maksimum_postepu_);
-    const int widoczny =
-        maksimum_postepu_ > 0
-            ? static_cast<int>(static_cast<long long>(pozycja) * 1000 / maksimum_postepu_)
+    const int position = std::clamp(progress_position_, 0, progress_maximum_);
+    const int shown =
+        progress_maximum_ > 0
+            ? static_cast<int>(static_cast<long long>(position) * 1000 / progress_maximum_)
             : 0;
-    if (widoczny != widoczny_postep_) {
-        widoczny_postep_ = widoczny;
-        ProgressBar1->setValue(pozycja);
+    if (shown != shown_progress_) {
+        shown_progress_ = shown;
+        ProgressBar1->setValue(position);
     }
 }
 
@@ -329,17 +328,17 @@ void TForm1::process_events() {
     // Looking at the queue costs a few microseconds even when it is empty, and a run asks after
     // each of hundreds of thousands of plan lines; within a millisecond of the last look nothing
     // a user did can be waiting long, so the next line's call serves it.
-    if (od_zdarzen_.isValid() && od_zdarzen_.nsecsElapsed() < 1'000'000) {
+    if (since_events_.isValid() && since_events_.nsecsElapsed() < 1'000'000) {
         return;
     }
     Dziennik.catch_up_if_due();
     QCoreApplication::processEvents();
-    od_zdarzen_.start();
+    since_events_.start();
 }
 
 void TForm1::show_notice(std::u16string_view text) {
     Dziennik.catch_up();
-    if (zamkniecie_zadane_) {
+    if (close_requested_) {
         // The program is closing: the box would close again at once.
         return;
     }

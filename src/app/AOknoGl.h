@@ -33,7 +33,7 @@ class TForm1 : public QMainWindow, public korvath::platform::WindowPort {
 
 public:
     // folder: where the inputs lie and the save dialog opens; the executable's own folder.
-    explicit TForm1(korvath::Baza_MC& baza,
+    explicit TForm1(korvath::Baza_MC& table,
                     std::filesystem::path folder = korvath::platform::executable_folder());
     ~TForm1() override;
 
@@ -64,12 +64,12 @@ public:
     // Runs one event handler: a close that arrives meanwhile waits for it, an error that leaves
     // it goes to the error display, and the log view is brought up to date before the window
     // waits for the user again.
-    void uruchom_obsluge(const std::function<void()>& obsluga);
+    void run_handler(const std::function<void()>& handler);
 
     // The error display for this window.
-    void pokaz_blad(const std::exception_ptr& blad);
+    void show_error(const std::exception_ptr& error);
 
-    int progress_position() const noexcept { return pozycja_postepu_; }
+    int progress_position() const noexcept { return progress_position_; }
     const std::filesystem::path& folder() const noexcept { return folder_; }
 
     // The window's side of the core.
@@ -87,20 +87,20 @@ protected:
 
 private:
     void apply_progress_maximum(int maximum) override;
-    void zbuduj_kontrolki();
-    void wysrodkuj();
-    void pokaz_postep();
+    void build_controls();
+    void center_on_screen();
+    void show_progress();
 
-    korvath::Baza_MC& baza_;
+    korvath::Baza_MC& table_;
     std::filesystem::path folder_;
     // The area file and the counters live as long as the window.
-    std::unique_ptr<korvath::Generation> generowanie_;
-    int maksimum_postepu_ = 100;
-    int pozycja_postepu_ = 0;
-    int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn
-    int trwajace_obslugi_ = 0;
-    QElapsedTimer od_zdarzen_; // since the event queue was last looked at
-    bool zamkniecie_zadane_ = false;
+    std::unique_ptr<korvath::Generation> generation_;
+    int progress_maximum_ = 100;
+    int progress_position_ = 0;
+    int shown_progress_ = 0; // the bar's fill in thousandths, as last drawn
+    int running_handlers_ = 0;
+    QElapsedTimer since_events_; // since the event queue was last looked at
+    bool close_requested_ = false;
 };
 
 // The one main window: set while a TForm1 exists.

@@ -34,7 +34,7 @@ QString error_message(const std::exception_ptr& error) {
 
 void error_display(const std::exception_ptr& error) {
     if (Form1 != nullptr) {
-        Form1->pokaz_blad(error);
+        Form1->show_error(error);
     } else {
         box_presenter().error(nullptr, error_message(error));
     }

@@ -43,7 +43,7 @@ void RunLog::catch_up() {
 }
 
 void RunLog::catch_up_if_due() {
-    if (view_behind() && since_catch_up_.elapsed() >= odstep_widoku_ms) {
+    if (view_behind() && since_catch_up_.elapsed() >= kViewIntervalMs) {
         catch_up();
     }
 }

@@ -90,17 +90,17 @@ inline const QString ready_line =
 // A program folder and the window started in it.
 struct Started {
     QTemporaryDir dir;
-    std::unique_ptr<korvath::Baza_MC> baza = std::make_unique<korvath::Baza_MC>();
-    std::unique_ptr<TForm1> okno;
+    std::unique_ptr<korvath::Baza_MC> table = std::make_unique<korvath::Baza_MC>();
+    std::unique_ptr<TForm1> window;
 
     void start() {
-        okno = std::make_unique<TForm1>(*baza, dir.path().toStdString());
-        okno->show();
+        window = std::make_unique<TForm1>(*table, dir.path().toStdString());
+        window->show();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Waits for the start-up load to end as it should, with the commands enabled.
     bool wait_ready() {
-        return QTest::qWaitFor([this] { return okno->Button2->isEnabled(); }, 5000);
+        return QTest::qWaitFor([this] { return window->Button2->isEnabled(); }, 5000);
     }
 };
 

@@ -104,7 +104,7 @@ class TestRaport : public QObject {
         return QDir(s->dir.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    void save() { s->okno->Button2->click(); }
+    void save() { s->window->Button2->click(); }
 
 private slots:
     void cleanup() {
@@ -117,13 +117,13 @@ private slots:
     void right_after_start_three_lines_and_notice() {
         start({});
         boxes->answer = s->path("raport.txt");
-        const QStringList log = s->okno->Dziennik.lines();
+        const QStringList log = s->window->Dziennik.lines();
         save();
         QCOMPARE(read_all(s->path("raport.txt")), three_lines);
         QCOMPARE(boxes->texts(false), QStringList{saved});
         QVERIFY(boxes->texts(true).isEmpty());
-        QCOMPARE(s->okno->Dziennik.lines(), log);
-        QVERIFY(s->okno->Button2->isEnabled());
+        QCOMPARE(s->window->Dziennik.lines(), log);
+        QVERIFY(s->window->Button2->isEnabled());
     }
 
     // The ctest entries that run these tests under a given LANG say which locale Qt must see.
@@ -217,7 +217,7 @@ private slots:
         for (const auto& c : cases) {
             start({});
             boxes->answer = s->path("r.txt");
-            s->okno->append_log(c.line);
+            s->window->append_log(c.line);
             save();
             QVERIFY2(read_all(s->path("r.txt")) == three_lines + c.bytes + "\r\n", c.name);
             cleanup();
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(folder_entries(), before);
         QCOMPARE(read_all(s->path("plik.txt")), QByteArray("plik\r\n"));
         QVERIFY(QDir(s->path("folder")).isEmpty());
-        QVERIFY(s->okno->Button2->isEnabled());
+        QVERIFY(s->window->Button2->isEnabled());
     }
 
     // Who may write: a read-only file is refused even where a new file could take its place; a
@@ -394,4 +394,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_raport.moc"
+#include "test_report.moc"

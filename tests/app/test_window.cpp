@@ -45,7 +45,7 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(3));
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.windowTitle(), caption);
         QCOMPARE(o.Dziennik.lines(), start_lines);
@@ -74,7 +74,7 @@ private slots:
     void window_layout() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.centralWidget()->size(), QSize(753, 410));
         QCOMPARE(o.minimumSize(), o.maximumSize());
@@ -115,7 +115,7 @@ private slots:
     void tab_order() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         // The progress bar sits between Memo1 and Button2 but takes no focus.
         const QList<QWidget*> wanted{o.Button1, o.Memo1, o.Button2, o.ComboBox1, o.CheckBox1};
         QList<QWidget*> chain;
@@ -131,7 +131,7 @@ private slots:
     void typed_operator_stays_as_typed() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&o));
         o.ComboBox1->setFocus();
@@ -156,7 +156,7 @@ private slots:
             Started s;
             s.start();
             QVERIFY(s.wait_ready());
-            TForm1& o = *s.okno;
+            TForm1& o = *s.window;
             o.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&o));
 
@@ -176,7 +176,7 @@ private slots:
     void screen_readers_name_the_controls() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         // A label is tied to its control as the control's label relation, which screen readers
         // read as its name.
         for (auto [label, control] : {std::pair<QLabel*, QWidget*>{o.Label1, o.ComboBox1},
@@ -200,7 +200,7 @@ private slots:
         Started s;
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         QStringList dialog_texts;
         boxes.inspect_dialog = [&](QFileDialog& d) {
             for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
@@ -235,7 +235,7 @@ private slots:
         write_file(s.path("MCdb.csv"), mcdb(250));
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.Dziennik.lines(), start_lines + QStringList{ready_line});
         QVERIFY(o.Button1->isEnabled());
@@ -254,7 +254,7 @@ private slots:
         Started s;
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(!boxes.boxes[0].error);
@@ -270,7 +270,7 @@ private slots:
         write_file(s.path("MCdb.csv"), {});
         s.start();
         QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, 5000));
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(boxes.boxes[0].error);
@@ -290,7 +290,7 @@ private slots:
         write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
         s.start();
         QVERIFY(s.wait_ready());
-        const QStringList& log = s.okno->Dziennik.lines();
+        const QStringList& log = s.window->Dziennik.lines();
         QCOMPARE(log.size(), 4);
         QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
         QCOMPARE(log[3], ready_line);
@@ -301,12 +301,12 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(250));
         s.start();
-        QVERIFY(s.okno->close());
-        QVERIFY(!s.okno->isVisible());
+        QVERIFY(s.window->close());
+        QVERIFY(!s.window->isVisible());
         QTest::qWait(1300);
-        QCOMPARE(s.okno->Dziennik.lines(), start_lines);
-        QCOMPARE(s.okno->Szukaj_rekordu(u"120000"), 0);
-        QCOMPARE(s.okno->progress_maximum(), 100);
+        QCOMPARE(s.window->Dziennik.lines(), start_lines);
+        QCOMPARE(s.window->Szukaj_rekordu(u"120000"), 0);
+        QCOMPARE(s.window->progress_maximum(), 100);
         QVERIFY(boxes.boxes.empty());
     }
 
@@ -315,7 +315,7 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(350));
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         int closes_posted = 0;
         bool visible_after_request = false;
         connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
@@ -344,10 +344,10 @@ private slots:
         RecordingPresenter boxes;
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
         bool visible_meanwhile = false;
-        o.uruchom_obsluge([&] {
+        o.run_handler([&] {
             QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
             o.process_events();
             visible_meanwhile = o.isVisible();
@@ -375,7 +375,7 @@ private slots:
     void progress_maximum_below_zero_is_refused() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.set_progress_maximum(400);
         o.set_progress_position(150);
         QVERIFY_THROWS_EXCEPTION(korvath::platform::ProgressRangeError, o.set_progress_maximum(-1));
@@ -394,7 +394,7 @@ private slots:
     void progress_bar_moves_only_when_it_shows() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.set_progress_maximum(70000);
         int moves = 0;
         connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
@@ -408,16 +408,16 @@ private slots:
     void log_is_exact_at_once_and_view_catches_up() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
-        o.uruchom_obsluge([&] {
+        o.run_handler([&] {
             o.Dziennik.catch_up();
             for (int i = 0; i < 500; ++i) {
                 o.append_log(u"linia");
             }
             QCOMPARE(o.Dziennik.lines().size(), 502);
             QVERIFY(o.Dziennik.view_behind());
-            QTest::qWait(int(korvath::app::RunLog::odstep_widoku_ms) + 10);
+            QTest::qWait(int(korvath::app::RunLog::kViewIntervalMs) + 10);
             o.process_events();
             QVERIFY(!o.Dziennik.view_behind());
             o.append_log(u"ostatnia");
@@ -431,10 +431,10 @@ private slots:
     void long_line_wraps_but_stays_one_line() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
         const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
-        o.uruchom_obsluge([&] { o.append_log(long_line.toStdU16String()); });
+        o.run_handler([&] { o.append_log(long_line.toStdU16String()); });
         QCOMPARE(o.Dziennik.lines().size(), 3);
         QCOMPARE(o.Memo1->document()->blockCount(), 3);
         const QTextBlock block = o.Memo1->document()->lastBlock();
@@ -507,4 +507,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_okno.moc"
+#include "test_window.moc"
