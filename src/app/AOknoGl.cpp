@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/report_file.h"
 #include "app/style.h"
+#include "app/version.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
@@ -197,7 +198,7 @@ void TForm1::center_on_screen() {
 }
 
 void TForm1::FormCreate() {
-    setWindowTitle(QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2"));
+    setWindowTitle(QStringLiteral(KORVATH_CAPTION));
     Dziennik.clear();
     Dziennik.append(QStringLiteral("Uruhomiono program: ") + windowTitle());
     Dziennik.append(QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."));

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
+#include "app/version.h"
 #include "locality/baza_mc.h"
 
 #include <QFile>
@@ -79,9 +80,9 @@ inline QByteArray mcdb(int records) {
     return bytes;
 }
 
-inline const QString caption = QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2");
+inline const QString caption = QStringLiteral(KORVATH_CAPTION);
 inline const QStringList start_lines{
-    QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2"),
+    QStringLiteral("Uruhomiono program: " KORVATH_CAPTION),
     QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."),
 };
 inline const QString ready_line =

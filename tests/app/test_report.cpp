@@ -29,7 +29,7 @@ QString reason(int code) {
     return QString::fromStdString(korvath::platform::system_reason(code));
 }
 
-const QByteArray three_lines = "Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2\r\n"
+const QByteArray three_lines = "Uruhomiono program: " KORVATH_CAPTION "\r\n"
                                "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
                                "e to potrwa\xE6 kilka minut...\r\n"
                                "Program uruchomiony poprawnie - mo\xBFna generowa\xE6 bazy!\r\n";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
-# Usage: desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# Usage: KORVATH_CAPTION=<caption> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 # PROGRAM is the executable, or a folder holding an installed program (korvath and everything
 # beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
 # once its window is up.
@@ -15,7 +15,7 @@ x11_close=$2
 examples=$3
 expected=$4
 
-caption="Korvath - by Quillmark Lunnvik - 2.0.2"
+caption=${KORVATH_CAPTION:?KORVATH_CAPTION must hold the caption of the main window}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-e2e-XXXXXX")
 shots=${E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
