@@ -32,12 +32,11 @@ TForm1* Form1 = nullptr;
 namespace {
 
 QString qt_text(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 std::u16string core_text(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    return text.toStdU16String();
 }
 
 // Enter and the keypad's Enter press the focused button, as Space does.
