@@ -71,10 +71,10 @@ void wyczysc(const fs::path& gotowe) {
     ::sync();
 }
 
-Wynik generuj(const korvath::Baza_MC& baza, const fs::path& folder, std::int64_t& licznik,
+Wynik generuj(const korvath::Baza_MC& table, const fs::path& folder, std::int64_t& licznik,
               bool do_dysku) {
-    korvath::bench::QuietWindow okno(true);
-    korvath::Generation gen(baza, okno, folder);
+    korvath::bench::QuietWindow window(true);
+    korvath::Generation gen(table, window, folder);
     const double cpu = czas_cpu();
     const auto start = Zegar::now();
     gen.scan_plan();
@@ -100,10 +100,10 @@ Wynik zapisz_zwykle(const fs::path& folder, const std::vector<std::uintmax_t>& r
     const double cpu = czas_cpu();
     const auto start = Zegar::now();
     for (std::size_t f = 0; f < rozmiary.size(); ++f) {
-        const fs::path plik = folder / ("plain_" + std::to_string(f) + ".bin");
-        const int fd = ::open(plik.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const fs::path file = folder / ("plain_" + std::to_string(f) + ".bin");
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {
-            throw std::runtime_error("open " + plik.string() + ": " + std::strerror(errno));
+            throw std::runtime_error("open " + file.string() + ": " + std::strerror(errno));
         }
         std::uintmax_t zostalo = rozmiary[f];
         while (zostalo > 0) {
@@ -148,15 +148,15 @@ int main(int argc, char** argv) {
     const int rundy = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 3;
     const fs::path gotowe = folder / "Gotowe";
     try {
-        korvath::bench::QuietWindow okno(true);
-        auto baza = std::make_unique<korvath::Baza_MC>();
-        korvath::Wczytaj_baze(*baza, folder, okno);
+        korvath::bench::QuietWindow window(true);
+        auto table = std::make_unique<korvath::Baza_MC>();
+        korvath::Wczytaj_baze(*table, folder, window);
 
         // A first run finds the byte count; then the two kinds of writing alternate which goes
         // first, so that neither pays alone for what the page cache or the disk is still doing.
         wyczysc(gotowe);
         std::int64_t licznik = 0;
-        const Wynik pierwszy = generuj(*baza, folder, licznik, do_dysku);
+        const Wynik pierwszy = generuj(*table, folder, licznik, do_dysku);
         std::vector<double> czasy_gen, cpu_gen;
         std::vector<double> czasy_zwykle, cpu_zwykle;
         for (int r = 0; r < rundy; ++r) {
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                     czasy_zwykle.push_back(w.s);
                     cpu_zwykle.push_back(w.cpu);
                 } else {
-                    const Wynik w = generuj(*baza, folder, licznik, do_dysku);
+                    const Wynik w = generuj(*table, folder, licznik, do_dysku);
                     czasy_gen.push_back(w.s);
                     cpu_gen.push_back(w.cpu);
                 }

@@ -6,12 +6,16 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake make pkg-config libicu-dev qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+    # the portable package: run paths of the bundled libraries
+    patchelf
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    # the window's font where the system has no Tahoma
-    fonts-wine fonts-dejavu-core
-    # the desktop test: a virtual display, input, keyboard layout, screenshots
-    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick
+    # the format check (tools/check-format.sh)
+    clang-format
+    # the window's font where the system has no Tahoma; Qt's own texts in Polish
+    fonts-wine fonts-dejavu-core qt6-translations-l10n
+    # the desktop test: a virtual display, input, clipboard, screenshots
+    xvfb xauth xdotool xclip x11-utils imagemagick
     # rendering the icon's PNGs (tools/make_icons.sh)
     librsvg2-bin
 )

@@ -33,20 +33,20 @@ class TForm1 : public QMainWindow, public korvath::platform::WindowPort {
 
 public:
     // folder: where the inputs lie and the save dialog opens; the executable's own folder.
-    explicit TForm1(korvath::Baza_MC& baza,
+    explicit TForm1(korvath::Baza_MC& table,
                     std::filesystem::path folder = korvath::platform::executable_folder());
     ~TForm1() override;
 
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QPushButton* Button1;
-    QLabel* Label2;
-    QPlainTextEdit* Memo1;
-    QCheckBox* CheckBox1;
-    QPushButton* Button2;
-    QProgressBar* ProgressBar1;
-    QFileDialog* SaveDialog1;
-    QTimer* AutoRun;
+    QLabel* const Label1;
+    QComboBox* const ComboBox1;
+    QPushButton* const Button1;
+    QLabel* const Label2;
+    QPlainTextEdit* const Memo1;
+    QCheckBox* const CheckBox1;
+    QPushButton* const Button2;
+    QProgressBar* const ProgressBar1;
+    QFileDialog* const SaveDialog1;
+    QTimer* const AutoRun;
 
     // The lines of Memo1.
     korvath::app::RunLog Dziennik;
@@ -57,6 +57,8 @@ public:
     void Button2Click();
     void Wczytaj_baze();
     int Szukaj_rekordu(std::u16string_view mc) const;
+    // The window's named operations on the area files, kept where the program's rules place them;
+    // the scan itself calls the core's own.
     void Generuj_Numery(std::u16string_view poczatek_numeru);
     void Otworz_plik_kierunku(std::u16string_view kierunek);
     void Zamknij_plik_kierunku();
@@ -64,13 +66,12 @@ public:
     // Runs one event handler: a close that arrives meanwhile waits for it, an error that leaves
     // it goes to the error display, and the log view is brought up to date before the window
     // waits for the user again.
-    void uruchom_obsluge(const std::function<void()>& obsluga);
+    void run_handler(const std::function<void()>& handler);
 
     // The error display for this window.
-    void pokaz_blad(const std::exception_ptr& blad);
+    void show_error(const std::exception_ptr& error);
 
-    int progress_position() const noexcept { return pozycja_postepu_; }
-    const std::filesystem::path& folder() const noexcept { return folder_; }
+    int progress_position() const noexcept { return progress_position_; }
 
     // The window's side of the core.
     void append_log(std::u16string_view line) override;
@@ -87,20 +88,20 @@ protected:
 
 private:
     void apply_progress_maximum(int maximum) override;
-    void zbuduj_kontrolki();
-    void wysrodkuj();
-    void pokaz_postep();
+    void build_controls();
+    void center_on_screen();
+    void show_progress();
 
-    korvath::Baza_MC& baza_;
+    korvath::Baza_MC& table_;
     std::filesystem::path folder_;
     // The area file and the counters live as long as the window.
-    std::unique_ptr<korvath::Generation> generowanie_;
-    int maksimum_postepu_ = 100;
-    int pozycja_postepu_ = 0;
-    int widoczny_postep_ = 0; // the bar's fill in thousandths, as last drawn
-    int trwajace_obslugi_ = 0;
-    QElapsedTimer od_zdarzen_; // since the event queue was last looked at
-    bool zamkniecie_zadane_ = false;
+    std::unique_ptr<korvath::Generation> generation_;
+    int progress_maximum_ = 100;
+    int progress_position_ = 0;
+    int shown_progress_ = 0; // the bar's fill in thousandths, as last drawn
+    int running_handlers_ = 0;
+    QElapsedTimer since_events_; // since the event queue was last looked at
+    bool close_requested_ = false;
 };
 
 // The one main window: set while a TForm1 exists.

@@ -3,6 +3,11 @@
 #include "app/AOknoGl.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
+#include "platform/executable.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace korvath::app {
 
@@ -29,15 +34,33 @@ QString error_message(const std::exception_ptr& error) {
 
 void error_display(const std::exception_ptr& error) {
     if (Form1 != nullptr) {
-        Form1->pokaz_blad(error);
+        Form1->show_error(error);
     } else {
         box_presenter().error(nullptr, error_message(error));
     }
 }
 
+bool load_qt_polish(QApplication& app) {
+    const QString own =
+        QString::fromStdString((platform::executable_folder() / "translations").string());
+    for (const QString& folder : {own, QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        const QString file = folder + QStringLiteral("/qtbase_pl.qm");
+        if (!QFileInfo::exists(file)) {
+            continue;
+        }
+        auto* translator = new QTranslator(&app);
+        if (translator->load(file) && QCoreApplication::installTranslator(translator)) {
+            return true;
+        }
+        delete translator;
+    }
+    return false;
+}
+
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
     QApplication::setApplicationName(TYTUL_APLIKACJI);
+    load_qt_polish(app);
     load_tahoma();
     QApplication::setFont(window_font());
     app.setWindowIcon(program_icon());

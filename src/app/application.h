@@ -1,5 +1,6 @@
-// The application object: the one place where an error that leaves the handling of an event is
-// caught and shown, after which the event loop goes on.
+// The application object. Errors are caught in two places: TForm1::run_handler catches what
+// leaves one of the window's own handlers, and notify() here catches what leaves any other
+// handling of an event; both show it in the error display, and the event loop goes on.
 #pragma once
 
 #include <QApplication>
@@ -19,8 +20,13 @@ QString error_message(const std::exception_ptr& error);
 // The error display: a modal error box with the error's message; returns when it is closed.
 void error_display(const std::exception_ptr& error);
 
-// What every start of the window needs: the application title, the window font (with the
-// metric-compatible Tahoma where the system lacks one) and the program's icon.
+// Qt's own texts (the file dialog, the context menus of the text boxes) in Polish, whatever the
+// desktop's language: Qt's Polish catalogue from the program's "translations" folder, else from
+// Qt's own translation folder. False when neither holds it; the texts then stay Qt's English.
+bool load_qt_polish(QApplication& app);
+
+// What every start of the window needs: the application title, Qt's texts in Polish, the window
+// font (with the metric-compatible Tahoma where the system lacks one) and the program's icon.
 void prepare_application(QApplication& app);
 
 } // namespace korvath::app

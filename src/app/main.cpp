@@ -13,9 +13,9 @@ int main(int argc, char* argv[]) {
     korvath::app::prepare_application(aplikacja);
     korvath::app::apply_style_or_report(aplikacja, u"Carbon");
 
-    static korvath::Baza_MC baza;
-    TForm1 okno(baza);
-    okno.show();
+    static korvath::Baza_MC table;
+    TForm1 window(table);
+    window.show();
     korvath::app::Application::exec();
     return 0;
 }

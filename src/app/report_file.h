@@ -1,17 +1,23 @@
-// Writing a whole file so that a failure never destroys what stood at the path before.
+// The report's proposed name and writing a whole file so that a failed save leaves the old one.
 #pragma once
 
-#include <filesystem>
+#include <QString>
 #include <string_view>
 
 namespace korvath::app {
 
-// Writes bytes as the whole content of the file at path, replacing any file there. The bytes go
-// to a new file beside it that takes the path's place only once complete; on failure it is
-// removed and the old file stays as it was. A link is followed to what it names; a target that
-// is not a regular file (a device) is written directly.
+// "raport_" + date_text + ".txt", where every character of date_text that no file name may hold
+// (/ \ : * ? " < > | and codes below 32) becomes "-"; the rest of the date text is kept.
+QString proposed_report_name(const QString& date_text);
+
+// Writes bytes as the whole content of the file at path, replacing any file there, through
+// QSaveFile: the bytes go to a temporary file beside the target that takes its place only once
+// complete, so a failure leaves the old file whole. A link is followed to what it names and the
+// target's permissions are kept. An existing file that may not be written is refused. Where no
+// temporary file may be made beside a writable file (a folder without write access), the file
+// is written directly. A target that is not a regular file (a device) is written directly.
 // Errors: platform::FileCreateError when the file cannot be created, platform::IoError when
 // writing fails; both name the chosen path.
-void write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+void write_file_replacing(const QString& path, std::string_view bytes);
 
 } // namespace korvath::app

@@ -15,7 +15,7 @@ namespace korvath::app {
 class RunLog {
 public:
     // The longest the view lags behind the lines while events are being processed.
-    static constexpr qint64 odstep_widoku_ms = 50;
+    static constexpr qint64 kViewIntervalMs = 50;
 
     explicit RunLog(QPlainTextEdit& view);
 

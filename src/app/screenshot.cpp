@@ -18,21 +18,21 @@ int main(int argc, char* argv[]) {
     korvath::app::prepare_application(aplikacja);
     korvath::app::apply_style_or_report(aplikacja, u"Carbon");
 
-    static korvath::Baza_MC baza;
-    TForm1 okno(baza, argv[1]);
-    okno.show();
-    const QString plik = QString::fromLocal8Bit(argv[2]);
-    int wynik = 1;
+    static korvath::Baza_MC table;
+    TForm1 window(table, argv[1]);
+    window.show();
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    int result = 1;
     // Grabbed once the start-up load has enabled the commands.
     QTimer zegar;
     QObject::connect(&zegar, &QTimer::timeout, [&] {
-        if (okno.Button2->isEnabled()) {
-            wynik = okno.grab().save(plik) ? 0 : 1;
+        if (window.Button2->isEnabled()) {
+            result = window.grab().save(file) ? 0 : 1;
             QApplication::quit();
         }
     });
     zegar.start(50);
     QTimer::singleShot(20000, [] { QApplication::quit(); });
     korvath::app::Application::exec();
-    return wynik;
+    return result;
 }

@@ -1,12 +1,14 @@
 #include "app/style.h"
 
 #include "app/box_presenter.h"
+#include "platform/executable.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <array>
+#include <filesystem>
 
 namespace korvath::app {
 
@@ -102,10 +104,18 @@ void load_tahoma() {
     if (stand_in_tahoma || QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         return;
     }
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0) {
-            stand_in_tahoma = true;
+    // The copy that the portable folder carries, else the system's.
+    const std::filesystem::path folders[] = {platform::executable_folder() / "fonts",
+                                             "/usr/share/wine/fonts"};
+    for (const std::filesystem::path& folder : folders) {
+        for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
+            const QString file = QString::fromStdString((folder / name).string());
+            if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0) {
+                stand_in_tahoma = true;
+            }
+        }
+        if (stand_in_tahoma) {
+            return;
         }
     }
 }

@@ -27,8 +27,9 @@ bool apply_style(QApplication& app, QStringView name);
 // As apply_style, but tells the user in an error box when the style is missing.
 void apply_style_or_report(QApplication& app, QStringView name);
 
-// Makes "Tahoma" available: where the system has none, the metric-compatible one that Debian's
-// fonts-wine ships is loaded, so that every caption fits its control as laid out.
+// Makes "Tahoma" available: where the system has none, the metric-compatible one is loaded from
+// the program's "fonts" folder (the portable package carries it) or else from Debian's
+// fonts-wine, so that every caption fits its control as laid out.
 void load_tahoma();
 
 // Tahoma, bold, 11 pixels high: 8 points at 96 dots per inch.

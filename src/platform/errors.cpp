@@ -30,6 +30,8 @@ const int busy = ERROR_BUSY;
 const int bad_handle = ERROR_INVALID_HANDLE;
 const int invalid_argument = ERROR_INVALID_PARAMETER;
 const int no_space = ERROR_DISK_FULL;
+const int access_denied = ERROR_ACCESS_DENIED;
+const int io_failure = ERROR_GEN_FAILURE;
 } // namespace error_codes
 
 // The system's own wording, in the user's language where Windows has it.
@@ -60,6 +62,8 @@ const int busy = EBUSY;
 const int bad_handle = EBADF;
 const int invalid_argument = EINVAL;
 const int no_space = ENOSPC;
+const int access_denied = EACCES;
+const int io_failure = EIO;
 } // namespace error_codes
 
 std::string system_reason(int error_code) {

@@ -28,6 +28,8 @@ extern const int busy;
 extern const int bad_handle;
 extern const int invalid_argument;
 extern const int no_space;
+extern const int access_denied;
+extern const int io_failure;
 } // namespace error_codes
 
 // The code of a file that exists but is not a regular file (a pipe, socket or device) where only

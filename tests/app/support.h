@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
+#include "app/version.h"
 #include "locality/baza_mc.h"
 
 #include <QFile>
@@ -79,9 +80,9 @@ inline QByteArray mcdb(int records) {
     return bytes;
 }
 
-inline const QString caption = QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2");
+inline const QString caption = QStringLiteral(KORVATH_CAPTION);
 inline const QStringList start_lines{
-    QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2"),
+    QStringLiteral("Uruhomiono program: " KORVATH_CAPTION),
     QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."),
 };
 inline const QString ready_line =
@@ -90,17 +91,17 @@ inline const QString ready_line =
 // A program folder and the window started in it.
 struct Started {
     QTemporaryDir dir;
-    std::unique_ptr<korvath::Baza_MC> baza = std::make_unique<korvath::Baza_MC>();
-    std::unique_ptr<TForm1> okno;
+    std::unique_ptr<korvath::Baza_MC> table = std::make_unique<korvath::Baza_MC>();
+    std::unique_ptr<TForm1> window;
 
     void start() {
-        okno = std::make_unique<TForm1>(*baza, dir.path().toStdString());
-        okno->show();
+        window = std::make_unique<TForm1>(*table, dir.path().toStdString());
+        window->show();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Waits for the start-up load to end as it should, with the commands enabled.
     bool wait_ready() {
-        return QTest::qWaitFor([this] { return okno->Button2->isEnabled(); }, 5000);
+        return QTest::qWaitFor([this] { return window->Button2->isEnabled(); }, 5000);
     }
 };
 

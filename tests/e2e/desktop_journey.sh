@@ -1,58 +1,83 @@
 #!/usr/bin/env bash
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
-# Usage: desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# Usage: KORVATH_CAPTION=<caption> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# PROGRAM is the executable, or a folder holding an installed program (korvath and everything
+# beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
+# once its window is up.
+# Every wait is bounded; a failure names its step and leaves a screenshot of the display.
+# Text goes into the dialog through the clipboard, never typed: typed letters outside the
+# keyboard map (the report path's Polish letters) can be dropped.
 # With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
-set -euo pipefail
+set -eEuo pipefail
 
 program=$1
 x11_close=$2
 examples=$3
 expected=$4
 
-caption="Korvath - by Quillmark Lunnvik - 2.0.2"
+caption=${KORVATH_CAPTION:?KORVATH_CAPTION must hold the caption of the main window}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-e2e-XXXXXX")
 shots=${E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
 app_pid=""
 xvfb_pid=""
-exe=$(basename "$program")
+clip_pid=""
+exe=korvath
 launcher=()
-enter_path() { xdotool type --delay 20 "$1"; }
 select_all=(ctrl+a)
+dialog_path() { echo "$1"; }
 if [ "${E2E_WINE:-}" = 1 ]; then
+    exe=korvath.exe
     launcher=(wine)
-    # A Windows path, pasted: letters typed with AltGr reach wine unreliably.
-    enter_path() {
-        winepath -w "$1" 2>/dev/null | tr -d '\n' | xclip -selection clipboard 2>/dev/null
-        xdotool key --clearmodifiers ctrl+v
-    }
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
+    dialog_path() { winepath -w "$1" 2>/dev/null; }
 fi
+step="start"
+
+# Ends a child and waits until it is gone (killed outright after 5 s), so that a display is
+# never shared with a server that is still shutting down: that one would unlink the socket of
+# the next server that takes its number.
+stop() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || return 0
+    (sleep 5 && kill -9 "$pid") >/dev/null 2>&1 &
+    local watchdog=$!
+    wait "$pid" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
+}
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$clip_pid" ] && stop "$clip_pid"
     if ((${#launcher[@]})); then wineserver -k 2>/dev/null || true; fi
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
     if [ -z "${E2E_KEEP:-}" ] && [ "${failed:-0}" = 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
 fail() {
+    trap - ERR
     failed=1
-    echo "FAIL: $*" >&2
-    import -display "$DISPLAY" -window root "$shots/failure.png" 2>/dev/null &&
+    echo "FAIL at step \"$step\": $*" >&2
+    if [ -n "${DISPLAY:-}" ] &&
+        timeout 20 import -display "$DISPLAY" -window root "$shots/failure.png" 2>/dev/null; then
         echo "screenshot: $shots/failure.png" >&2
+    fi
     [ -f "$work/app.log" ] && { echo "--- program output:" >&2; cat "$work/app.log" >&2; }
     exit 1
 }
+trap 'fail "command failed: $BASH_COMMAND"' ERR
+
+# xdotool's --sync waits without a limit of its own.
+xdo() { timeout 10 xdotool "$@"; }
 
 # Finds a visible window by its exact title within the timeout (seconds); prints its id.
 wait_window() {
     local title=$1 timeout=$2 id
     for ((i = 0; i < timeout * 10; i++)); do
-        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+        id=$(timeout 5 xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -65,21 +90,73 @@ wait_window() {
 wait_gone() {
     local title=$1 timeout=$2
     for ((i = 0; i < timeout * 10; i++)); do
-        xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+        timeout 5 xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
 
-# Presses the OK button of a notice box by its keyboard default.
+focus() { xdo windowactivate --sync "$1" 2>/dev/null || xdo windowfocus --sync "$1" || true; }
+
+# Presses the OK button of a notice box by its keyboard default, again if a key went astray.
 accept_box() {
     local id=$1
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-    xdotool key --clearmodifiers Return
-    wait_gone Velmora 10 || fail "the box titled Velmora did not close"
+    for ((try = 0; try < 5; try++)); do
+        focus "$id"
+        xdo key --clearmodifiers Return || true
+        wait_gone Velmora 3 && return 0
+    done
+    fail "the box titled Velmora did not close"
 }
 
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+click() { xdo mousemove --window "$1" "$2" "$3" click 1; }
+
+# What the clipboard holds now, or nothing within 5 s.
+clipboard() { timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
+
+# Makes text the clipboard's content, served by xclip until another client takes it over.
+set_clipboard() {
+    local text=$1
+    [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
+    printf '%s' "$text" | xclip -quiet -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1 &
+    clip_pid=$!
+    for ((i = 0; i < 50; i++)); do
+        [ "$(clipboard)" = "$text" ] && return 0
+        sleep 0.1
+    done
+    fail "the clipboard did not take the text [$text]"
+}
+
+# Puts text into the focused line of the dialog through the clipboard and reads it back from
+# the field (select all, copy) before it counts as entered; tries again if it does not match.
+enter_text() {
+    local dialog=$1 text=$2 got=""
+    for ((try = 0; try < 5; try++)); do
+        set_clipboard "$text"
+        focus "$dialog"
+        xdo key --clearmodifiers "${select_all[@]}" ctrl+v || true
+        # A marker in the clipboard, so that a copy that did not happen cannot pass for one.
+        set_clipboard "<nothing copied>"
+        xdo key --clearmodifiers "${select_all[@]}" ctrl+c || true
+        for ((i = 0; i < 20; i++)); do
+            got=$(clipboard)
+            [ "$got" = "$text" ] && return 0
+            [ "$got" != "<nothing copied>" ] && break
+            sleep 0.1
+        done
+    done
+    fail "the file-name field holds [$got], expected [$text]"
+}
+
+# Puts the program into a folder of its own, as a user unpacks or copies it.
+place_program() {
+    local folder=$1
+    if [ -d "$program" ]; then
+        cp -R "$program/." "$folder/"
+    else
+        cp "$program" "$folder/$exe"
+    fi
+}
 
 start_program() {
     local folder=$1
@@ -89,7 +166,7 @@ start_program() {
 
 close_and_check_exit() {
     local id=$1
-    "$x11_close" "$id" || fail "could not send the close request"
+    timeout 10 "$x11_close" "$id" || fail "could not send the close request"
     local rc=0
     for ((i = 0; i < 100; i++)); do
         kill -0 "$app_pid" 2>/dev/null || break
@@ -101,52 +178,62 @@ close_and_check_exit() {
     [ "$rc" = 0 ] || fail "exit code $rc"
 }
 
-# --- a virtual display with a Polish keyboard
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-export DISPLAY=$display
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# --- a virtual display; Xvfb itself picks a free display number and tells it when ready. It
+# must not reset when its last client leaves: a new client would be refused meanwhile.
+step="virtual display"
+unset DISPLAY
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
-setxkbmap pl
+for ((i = 0; i < 100; i++)); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+xdo getdisplaygeometry >/dev/null || fail "no connection to the display $DISPLAY"
 unset QT_QPA_PLATFORM
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # --- journey 1: generate and save the report
+step="start on the sample inputs"
 app="$work/app"
 mkdir -p "$app"
-cp "$program" "$app/$exe"
+place_program "$app"
 cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
 start_program "$app"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear"
+[ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
 
 # Generate is disabled until the table is loaded: click until the confirmation box appears.
+step="generate"
 box=""
 for ((try = 0; try < 30; try++)); do
     click "$main" 540 30
     box=$(wait_window Velmora 2) && break
 done
 [ -n "$box" ] || fail "no confirmation box after pressing the generate button"
-import -display "$DISPLAY" -window root "$shots/confirmation.png" 2>/dev/null || true
+timeout 20 import -display "$DISPLAY" -window root "$shots/confirmation.png" 2>/dev/null || true
+step="accept the confirmation"
 accept_box "$box"
 
+step="save the report"
 report="$work/raporty z dnia/raport_łódź.txt"
 mkdir -p "$(dirname "$report")"
 click "$main" 656 361
 dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save dialog did not open"
-xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
-sleep 0.5
-xdotool key --clearmodifiers "${select_all[@]}"
-enter_path "$report"
-xdotool key --clearmodifiers Return
+enter_text "$dialog" "$(dialog_path "$report")"
+focus "$dialog"
+xdo key --clearmodifiers Return
 box=$(wait_window Velmora 10) || fail "no notice after saving the report"
+step="accept the saved notice"
 accept_box "$box"
+step="close after saving"
 close_and_check_exit "$main"
 
 # --- what the journey left on disk
-[ -f "$report" ] || fail "no report at $report"
+step="check the files"
+[ -f "$report" ] || fail "no report at $report; the folder holds [$(ls "$(dirname "$report")")]"
 cmp "$report" "$expected/raport.txt" || fail "the report differs from $expected/raport.txt"
 got=$(cd "$app/Gotowe" && ls | sort)
 want=$(cd "$expected/Gotowe" && ls | sort)
@@ -156,22 +243,29 @@ for f in $want; do
 done
 
 # --- journey 2: no MCdb.csv: the notice, then the window is ready (the save dialog opens)
+step="start without MCdb.csv"
 bare="$work/bare"
 mkdir -p "$bare"
-cp "$program" "$bare/$exe"
+place_program "$bare"
 start_program "$bare"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear (no MCdb.csv)"
 box=$(wait_window Velmora 10) || fail "no notice for the missing MCdb.csv"
 accept_box "$box"
+step="save dialog after the notice"
 dialog=""
 for ((try = 0; try < 20; try++)); do
     click "$main" 656 361
     dialog=$(wait_window "Zapisz raport generowania do pliku" 1) && break
 done
 [ -n "$dialog" ] || fail "the save command was not enabled after the missing-file notice"
-xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
-xdotool key --clearmodifiers Escape
-wait_gone "Zapisz raport generowania do pliku" 10 || fail "the save dialog did not close on Escape"
+closed=""
+for ((try = 0; try < 5; try++)); do
+    focus "$dialog"
+    xdo key --clearmodifiers Escape || true
+    wait_gone "Zapisz raport generowania do pliku" 3 && { closed=1; break; }
+done
+[ -n "$closed" ] || fail "the save dialog did not close on Escape"
+step="close without MCdb.csv"
 close_and_check_exit "$main"
 [ ! -e "$bare/Gotowe" ] || fail "a start without generating created Gotowe"
 

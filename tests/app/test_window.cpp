@@ -1,14 +1,18 @@
-// The main window through the real TForm1: first sight, the start-up load and its failures,
-// closing, the error display, the log view, the progress bar and the style lookup.
+// The main window through the real TForm1: first sight, keyboard and screen readers, Qt's texts
+// in Polish, the start-up load and its failures, closing, the error display, the log view, the
+// progress bar and the style lookup.
 #include "support.h"
 
 #include "platform/errors.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -41,7 +45,7 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(3));
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.windowTitle(), caption);
         QCOMPARE(o.Dziennik.lines(), start_lines);
@@ -70,7 +74,7 @@ private slots:
     void window_layout() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.centralWidget()->size(), QSize(753, 410));
         QCOMPARE(o.minimumSize(), o.maximumSize());
@@ -111,7 +115,7 @@ private slots:
     void tab_order() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         // The progress bar sits between Memo1 and Button2 but takes no focus.
         const QList<QWidget*> wanted{o.Button1, o.Memo1, o.Button2, o.ComboBox1, o.CheckBox1};
         QList<QWidget*> chain;
@@ -127,7 +131,7 @@ private slots:
     void typed_operator_stays_as_typed() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&o));
         o.ComboBox1->setFocus();
@@ -142,13 +146,96 @@ private slots:
         QCOMPARE(o.ComboBox1->currentText(), QStringLiteral("Netia S.A."));
     }
 
+    void enter_presses_focused_button() {
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+        for (const auto& k : keys) {
+            RecordingPresenter boxes;
+            Started s;
+            s.start();
+            QVERIFY(s.wait_ready());
+            TForm1& o = *s.window;
+            o.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&o));
+
+            o.Button2->setFocus();
+            QTest::keyClick(o.Button2, k.key, k.modifiers);
+            QCOMPARE(boxes.dialogs, 1);
+            // Generating without T1-PSTN.xml ends in the file-open error.
+            const std::size_t before = boxes.boxes.size();
+            o.Button1->setFocus();
+            QTest::keyClick(o.Button1, k.key, k.modifiers);
+            QCOMPARE(boxes.boxes.size(), before + 1);
+            QVERIFY(boxes.boxes.back().error);
+            QVERIFY(boxes.boxes.back().text.contains(QStringLiteral("T1-PSTN.xml")));
+        }
+    }
+
+    void screen_readers_name_the_controls() {
+        Started s;
+        s.start();
+        TForm1& o = *s.window;
+        // A label is tied to its control as the control's label relation, which screen readers
+        // read as its name.
+        for (auto [label, control] : {std::pair<QLabel*, QWidget*>{o.Label1, o.ComboBox1},
+                                      std::pair<QLabel*, QWidget*>{o.Label2, o.Memo1}}) {
+            QCOMPARE(label->buddy(), control);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face != nullptr);
+            QStringList labels;
+            for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
+                labels << other->text(QAccessible::Name);
+            }
+            QCOMPARE(labels, QStringList{label->text()});
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.ProgressBar1)->text(QAccessible::Name),
+                 QStringLiteral("Postęp"));
+    }
+
+    // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
+    void qt_texts_in_polish() {
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& o = *s.window;
+        QStringList dialog_texts;
+        boxes.inspect_dialog = [&](QFileDialog& d) {
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                dialog_texts << b->text().remove(QLatin1Char('&'));
+            }
+            for (const QLabel* l : d.findChildren<QLabel*>()) {
+                dialog_texts << l->text().remove(QLatin1Char('&'));
+            }
+        };
+        o.Button2->click();
+        QCOMPARE(boxes.dialogs, 1);
+        for (const char* text : {"Zapisz", "Anuluj", "Nazwa pliku:"}) {
+            QVERIFY2(dialog_texts.contains(QString::fromUtf8(text)),
+                     qPrintable(dialog_texts.join(QLatin1Char('|'))));
+        }
+        for (QWidget* box : std::initializer_list<QWidget*>{o.Memo1, o.ComboBox1->lineEdit()}) {
+            std::unique_ptr<QMenu> menu(box == o.Memo1
+                                            ? o.Memo1->createStandardContextMenu()
+                                            : o.ComboBox1->lineEdit()->createStandardContextMenu());
+            QStringList items;
+            for (const QAction* a : menu->actions()) {
+                items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            }
+            QVERIFY2(items.contains(QStringLiteral("Zaznacz wszystko")),
+                     qPrintable(items.join(QLatin1Char('|'))));
+        }
+    }
+
     void ready_after_load() {
         RecordingPresenter boxes;
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(250));
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(o.Dziennik.lines(), start_lines + QStringList{ready_line});
         QVERIFY(o.Button1->isEnabled());
@@ -167,7 +254,7 @@ private slots:
         Started s;
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(!boxes.boxes[0].error);
@@ -183,7 +270,7 @@ private slots:
         write_file(s.path("MCdb.csv"), {});
         s.start();
         QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, 5000));
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(boxes.boxes[0].error);
@@ -203,7 +290,7 @@ private slots:
         write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
         s.start();
         QVERIFY(s.wait_ready());
-        const QStringList& log = s.okno->Dziennik.lines();
+        const QStringList& log = s.window->Dziennik.lines();
         QCOMPARE(log.size(), 4);
         QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
         QCOMPARE(log[3], ready_line);
@@ -214,12 +301,12 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(250));
         s.start();
-        QVERIFY(s.okno->close());
-        QVERIFY(!s.okno->isVisible());
+        QVERIFY(s.window->close());
+        QVERIFY(!s.window->isVisible());
         QTest::qWait(1300);
-        QCOMPARE(s.okno->Dziennik.lines(), start_lines);
-        QCOMPARE(s.okno->Szukaj_rekordu(u"120000"), 0);
-        QCOMPARE(s.okno->progress_maximum(), 100);
+        QCOMPARE(s.window->Dziennik.lines(), start_lines);
+        QCOMPARE(s.window->Szukaj_rekordu(u"120000"), 0);
+        QCOMPARE(s.window->progress_maximum(), 100);
         QVERIFY(boxes.boxes.empty());
     }
 
@@ -228,7 +315,7 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(350));
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         int closes_posted = 0;
         bool visible_after_request = false;
         connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
@@ -257,10 +344,10 @@ private slots:
         RecordingPresenter boxes;
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
         bool visible_meanwhile = false;
-        o.uruchom_obsluge([&] {
+        o.run_handler([&] {
             QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
             o.process_events();
             visible_meanwhile = o.isVisible();
@@ -288,7 +375,7 @@ private slots:
     void progress_maximum_below_zero_is_refused() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.set_progress_maximum(400);
         o.set_progress_position(150);
         QVERIFY_THROWS_EXCEPTION(korvath::platform::ProgressRangeError, o.set_progress_maximum(-1));
@@ -307,7 +394,7 @@ private slots:
     void progress_bar_moves_only_when_it_shows() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.set_progress_maximum(70000);
         int moves = 0;
         connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
@@ -321,16 +408,16 @@ private slots:
     void log_is_exact_at_once_and_view_catches_up() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
-        o.uruchom_obsluge([&] {
+        o.run_handler([&] {
             o.Dziennik.catch_up();
             for (int i = 0; i < 500; ++i) {
                 o.append_log(u"linia");
             }
             QCOMPARE(o.Dziennik.lines().size(), 502);
             QVERIFY(o.Dziennik.view_behind());
-            QTest::qWait(int(korvath::app::RunLog::odstep_widoku_ms) + 10);
+            QTest::qWait(int(korvath::app::RunLog::kViewIntervalMs) + 10);
             o.process_events();
             QVERIFY(!o.Dziennik.view_behind());
             o.append_log(u"ostatnia");
@@ -344,10 +431,10 @@ private slots:
     void long_line_wraps_but_stays_one_line() {
         Started s;
         s.start();
-        TForm1& o = *s.okno;
+        TForm1& o = *s.window;
         o.AutoRun->stop();
         const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
-        o.uruchom_obsluge([&] { o.append_log(long_line.toStdU16String()); });
+        o.run_handler([&] { o.append_log(long_line.toStdU16String()); });
         QCOMPARE(o.Dziennik.lines().size(), 3);
         QCOMPARE(o.Memo1->document()->blockCount(), 3);
         const QTextBlock block = o.Memo1->document()->lastBlock();
@@ -420,4 +507,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_okno.moc"
+#include "test_window.moc"

@@ -30,7 +30,7 @@ private slots:
         program.start();
         QVERIFY(program.wait_ready());
 
-        QTest::mouseClick(program.okno->Button1, Qt::LeftButton);
+        QTest::mouseClick(program.window->Button1, Qt::LeftButton);
 
         const QDir expected(QStringLiteral(KORVATH_EXPECTED_DIR));
         const QStringList report =
@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(boxes.texts(false), QStringList{QStringLiteral("Plik wygenerowany poprawnie!")});
         QVERIFY(boxes.texts(true).isEmpty());
         QCOMPARE(boxes.boxes.front().log, report);
-        QVERIFY(program.okno->Button1->isEnabled());
-        QVERIFY(program.okno->Button2->isEnabled());
-        QCOMPARE(program.okno->progress_position(), program.okno->progress_maximum());
+        QVERIFY(program.window->Button1->isEnabled());
+        QVERIFY(program.window->Button2->isEnabled());
+        QCOMPARE(program.window->progress_position(), program.window->progress_maximum());
 
         const QDir gotowe(program.path(QStringLiteral("Gotowe")));
         const QDir expected_gotowe(expected.filePath(QStringLiteral("Gotowe")));
@@ -63,4 +63,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_generowanie.moc"
+#include "test_generation.moc"

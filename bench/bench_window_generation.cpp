@@ -1,7 +1,7 @@
 // A full-scale generation run through the window (offscreen, pending events processed after every
 // plan line, the progress bar moved, every log line appended) beside the same run in the core
 // with a window that does nothing, alternating which goes first.
-// Usage: bench_okno_generowanie [ROUNDS]   (the data is made in a temporary folder and removed)
+// Usage: bench_window_generation [ROUNDS]   (the data is made in a temporary folder and removed)
 #include "app/AOknoGl.h"
 #include "app/application.h"
 #include "app/box_presenter.h"
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         const double cpu_start = cpu_seconds();
         if (through_window) {
             window.Dziennik.clear();
-            window.uruchom_obsluge([&] { window.Button1Click(); });
+            window.run_handler([&] { window.Button1Click(); });
         } else {
             core_window.log.clear();
             korvath::Generation run(table, core_window, folder);
