@@ -32,12 +32,11 @@ TForm1* Form1 = nullptr;
 namespace {
 
 QString qt_text(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 std::u16string core_text(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    return text.toStdU16String();
 }
 
 // Enter and the keypad's Enter press the focused button, as Space does.
@@ -68,8 +67,9 @@ constexpr int kWindowHeight = 410;
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
-      ProgressBar1(new QProgressBar), SaveDialog1(nullptr), AutoRun(new QTimer(this)),
-      Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
+      ProgressBar1(new QProgressBar),
+      SaveDialog1(new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"))),
+      AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)) {
     Form1 = this;
     build_controls();
@@ -98,24 +98,24 @@ void TForm1::build_controls() {
     setFont(korvath::app::window_font());
     setWindowIcon(korvath::app::program_icon());
 
-    auto* obszar = new QWidget(this);
-    obszar->setObjectName(QStringLiteral("ObszarKlienta"));
-    setCentralWidget(obszar);
+    auto* client_area = new QWidget(this);
+    client_area->setObjectName(QStringLiteral("ObszarKlienta"));
+    setCentralWidget(client_area);
     setFixedSize(kWindowWidth, kWindowHeight);
 
-    const auto umiesc = [obszar](QWidget* w, const char* nazwa, QRect miejsce) {
-        w->setObjectName(QString::fromLatin1(nazwa));
-        w->setParent(obszar);
-        w->setGeometry(miejsce);
+    const auto place = [client_area](QWidget* w, const char* name, QRect geometry) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setParent(client_area);
+        w->setGeometry(geometry);
     };
 
-    umiesc(Label1, "Label1", {16, 5, 109, 13});
+    place(Label1, "Label1", {16, 5, 109, 13});
     Label1->setText(QStringLiteral("Wybierz operatora:"));
     Label1->adjustSize();
     // Screen readers name a control after its buddy label; the captions carry no shortcut mark.
     Label1->setBuddy(ComboBox1);
 
-    umiesc(ComboBox1, "ComboBox1", {16, 20, 242, 21});
+    place(ComboBox1, "ComboBox1", {16, 20, 242, 21});
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({QStringLiteral("Orange Polska S.A."),
@@ -126,18 +126,18 @@ void TForm1::build_controls() {
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QStringLiteral("Orange Polska S.A."));
 
-    umiesc(Button1, "Button1", {344, 20, 393, 21});
+    place(Button1, "Button1", {344, 20, 393, 21});
     Button1->setText(QStringLiteral("Generuj plik bazy danych numerów telefonicznych"));
     Button1->setEnabled(false);
     connect(Button1, &QPushButton::clicked, this,
             [this] { run_handler([this] { Button1Click(); }); });
 
-    umiesc(Label2, "Label2", {16, 49, 206, 13});
+    place(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
     Label2->adjustSize();
     Label2->setBuddy(Memo1);
 
-    umiesc(Memo1, "Memo1", {16, 64, 721, 281});
+    place(Memo1, "Memo1", {16, 64, 721, 281});
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setUndoRedoEnabled(false);
@@ -147,18 +147,18 @@ void TForm1::build_controls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFocusPolicy(Qt::StrongFocus);
 
-    umiesc(CheckBox1, "CheckBox1", {16, 351, 465, 17});
+    place(CheckBox1, "CheckBox1", {16, 351, 465, 17});
     CheckBox1->setText(
         QStringLiteral("Zapisuj tylko te rekordy, dla których poprawnie dopasowano kody pocztowe"));
     CheckBox1->setChecked(true);
 
-    umiesc(Button2, "Button2", {576, 351, 161, 21});
+    place(Button2, "Button2", {576, 351, 161, 21});
     Button2->setText(QStringLiteral("Zapisz podsumowanie"));
     Button2->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this,
             [this] { run_handler([this] { Button2Click(); }); });
 
-    umiesc(ProgressBar1, "ProgressBar1", {16, 385, 721, 17});
+    place(ProgressBar1, "ProgressBar1", {16, 385, 721, 17});
     ProgressBar1->setRange(0, progress_maximum_);
     ProgressBar1->setValue(progress_position_);
     ProgressBar1->setTextVisible(false);
@@ -175,7 +175,6 @@ void TForm1::build_controls() {
     setTabOrder(Button2, ComboBox1);
     setTabOrder(ComboBox1, CheckBox1);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".

@@ -37,16 +37,16 @@ public:
                     std::filesystem::path folder = korvath::platform::executable_folder());
     ~TForm1() override;
 
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QPushButton* Button1;
-    QLabel* Label2;
-    QPlainTextEdit* Memo1;
-    QCheckBox* CheckBox1;
-    QPushButton* Button2;
-    QProgressBar* ProgressBar1;
-    QFileDialog* SaveDialog1;
-    QTimer* AutoRun;
+    QLabel* const Label1;
+    QComboBox* const ComboBox1;
+    QPushButton* const Button1;
+    QLabel* const Label2;
+    QPlainTextEdit* const Memo1;
+    QCheckBox* const CheckBox1;
+    QPushButton* const Button2;
+    QProgressBar* const ProgressBar1;
+    QFileDialog* const SaveDialog1;
+    QTimer* const AutoRun;
 
     // The lines of Memo1.
     korvath::app::RunLog Dziennik;
@@ -57,6 +57,8 @@ public:
     void Button2Click();
     void Wczytaj_baze();
     int Szukaj_rekordu(std::u16string_view mc) const;
+    // The window's named operations on the area files, kept where the program's rules place them;
+    // the scan itself calls the core's own.
     void Generuj_Numery(std::u16string_view poczatek_numeru);
     void Otworz_plik_kierunku(std::u16string_view kierunek);
     void Zamknij_plik_kierunku();
@@ -70,7 +72,6 @@ public:
     void show_error(const std::exception_ptr& error);
 
     int progress_position() const noexcept { return progress_position_; }
-    const std::filesystem::path& folder() const noexcept { return folder_; }
 
     // The window's side of the core.
     void append_log(std::u16string_view line) override;

@@ -1,5 +1,6 @@
-// The application object: the one place where an error that leaves the handling of an event is
-// caught and shown, after which the event loop goes on.
+// The application object. Errors are caught in two places: TForm1::run_handler catches what
+// leaves one of the window's own handlers, and notify() here catches what leaves any other
+// handling of an event; both show it in the error display, and the event loop goes on.
 #pragma once
 
 #include <QApplication>

@@ -24,8 +24,7 @@ void RunLog::clear() {
 std::u16string RunLog::text() const {
     std::u16string result;
     for (const QString& line : lines_) {
-        result.append(reinterpret_cast<const char16_t*>(line.utf16()),
-                      static_cast<std::size_t>(line.size()));
+        result += line.toStdU16String();
         result.append(u"\r\n");
     }
     return result;

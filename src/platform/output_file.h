@@ -31,8 +31,6 @@ public:
     // Which file is open, whatever its name: two names of one file give the same identity.
     FileIdentity identity() const;
     bool is_open() const noexcept { return fd_.is_open(); }
-    const std::filesystem::path& path() const noexcept { return path_; }
-    std::size_t capacity() const noexcept { return capacity_; }
 
     void write(std::string_view bytes);
 
