@@ -58,9 +58,9 @@ FullTable& full_table() {
 
 // The lookup without an index: every slot's key read back as text, lowest match first.
 int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
-    for (int nr = 1; nr <= kTableSize; ++nr) {
-        if (korvath::platform::cp1250_decode(table.record(nr).mc.bytes()) == mc) {
-            return nr;
+    for (int slot = 1; slot <= kTableSize; ++slot) {
+        if (korvath::platform::cp1250_decode(table.record(slot).mc.bytes()) == mc) {
+            return slot;
         }
     }
     return 0;
@@ -84,13 +84,13 @@ void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
             state.SkipWithError("the table was not filled");
         }
     }
-    state.counters["rekordy"] = kTableSize;
+    state.counters["records"] = kTableSize;
 }
-BENCHMARK_CAPTURE(BM_Wczytaj_baze, nowa_tabela, true)
+BENCHMARK_CAPTURE(BM_Wczytaj_baze, fresh_table, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Wczytaj_baze, ponownie, false)
+BENCHMARK_CAPTURE(BM_Wczytaj_baze, reload, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
@@ -120,21 +120,21 @@ void BM_Szukaj_rekordu(benchmark::State& state, bool hit) {
         scan_ns = std::min(
             scan_ns, std::chrono::duration<double, std::nano>(Clock::now() - scan_start).count());
     }
-    state.counters["skan_ns"] = scan_ns;
-    state.counters["przyspieszenie"] = scan_ns / indexed_ns;
+    state.counters["scan_ns"] = scan_ns;
+    state.counters["speedup"] = scan_ns / indexed_ns;
 }
-BENCHMARK_CAPTURE(BM_Szukaj_rekordu, trafienie, true);
-BENCHMARK_CAPTURE(BM_Szukaj_rekordu, chybienie, false);
+BENCHMARK_CAPTURE(BM_Szukaj_rekordu, hit, true);
+BENCHMARK_CAPTURE(BM_Szukaj_rekordu, miss, false);
 
-void BM_Skan_wszystkich_slotow(benchmark::State& state, bool hit) {
+void BM_scan_every_slot(benchmark::State& state, bool hit) {
     const auto& table = full_table().table();
     const auto& key = full_table().key(hit);
     for (auto _ : state) {
         benchmark::DoNotOptimize(scan_every_slot(table, key));
     }
 }
-BENCHMARK_CAPTURE(BM_Skan_wszystkich_slotow, trafienie, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Skan_wszystkich_slotow, chybienie, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_scan_every_slot, hit, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_scan_every_slot, miss, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -87,7 +87,7 @@ void BM_load_through_window(benchmark::State& state) {
     }
     std::sort(times.begin(), times.end());
     if (core_seconds > 0) {
-        state.counters["wzgledem_rdzenia"] = times[times.size() / 2] / core_seconds;
+        state.counters["window_over_core"] = times[times.size() / 2] / core_seconds;
     }
 }
 BENCHMARK(BM_load_through_window)->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -105,7 +105,7 @@ void BM_log_lines_batched_view(benchmark::State& state) {
             }
         });
     }
-    state.counters["na_linie"] = benchmark::Counter(static_cast<double>(lines),
+    state.counters["per_line"] = benchmark::Counter(static_cast<double>(lines),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
@@ -124,7 +124,7 @@ void BM_log_lines_view_every_line(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
     }
-    state.counters["na_linie"] = benchmark::Counter(static_cast<double>(lines),
+    state.counters["per_line"] = benchmark::Counter(static_cast<double>(lines),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }

@@ -80,12 +80,12 @@ inline QByteArray mcdb(int records) {
     return bytes;
 }
 
-inline const QString caption = QStringLiteral(KORVATH_CAPTION);
-inline const QStringList start_lines{
+inline const QString kCaption = QStringLiteral(KORVATH_CAPTION);
+inline const QStringList kStartLines{
     QStringLiteral("Uruhomiono program: " KORVATH_CAPTION),
     QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."),
 };
-inline const QString ready_line =
+inline const QString kReadyLine =
     QStringLiteral("Program uruchomiony poprawnie - można generować bazy!");
 
 // A program folder and the window started in it.

@@ -17,49 +17,68 @@ QByteArray read_all(const QString& path) {
 
 } // namespace
 
-class TestGenerowanie : public QObject {
+// One run on the sample inputs; the checks below look at what it left.
+class TestGeneration : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<RecordingPresenter> boxes_;
+    std::unique_ptr<Started> program_;
+    const QDir expected_{QStringLiteral(KORVATH_EXPECTED_DIR)};
+    const QDir expected_area_files_{expected_.filePath(QStringLiteral("Gotowe"))};
+
 private slots:
-    void generate_on_the_sample_inputs() {
-        RecordingPresenter boxes;
-        Started program;
+    void initTestCase() {
+        boxes_ = std::make_unique<RecordingPresenter>();
+        program_ = std::make_unique<Started>();
         const QDir examples(QStringLiteral(KORVATH_EXAMPLES_DIR));
         for (const QString& name : {QStringLiteral("MCdb.csv"), QStringLiteral("T1-PSTN.xml")})
-            QVERIFY(QFile::copy(examples.filePath(name), program.path(name)));
-        program.start();
-        QVERIFY(program.wait_ready());
+            QVERIFY(QFile::copy(examples.filePath(name), program_->path(name)));
+        program_->start();
+        QVERIFY(program_->wait_ready());
 
-        QTest::mouseClick(program.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(program_->window->Button1, Qt::LeftButton);
+    }
+    void cleanupTestCase() {
+        program_.reset();
+        boxes_.reset();
+    }
 
-        const QDir expected(QStringLiteral(KORVATH_EXPECTED_DIR));
+    void log_and_boxes_are_the_runs() {
         const QStringList report =
             QString::fromStdU16String(
                 korvath::platform::cp1250_decode(
-                    read_all(expected.filePath(QStringLiteral("raport.txt"))).toStdString()))
+                    read_all(expected_.filePath(QStringLiteral("raport.txt"))).toStdString()))
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(!report.isEmpty());
         // The confirmation comes after the total line, and the log is then exactly the run's.
-        QCOMPARE(boxes.texts(false), QStringList{QStringLiteral("Plik wygenerowany poprawnie!")});
-        QVERIFY(boxes.texts(true).isEmpty());
-        QCOMPARE(boxes.boxes.front().log, report);
-        QVERIFY(program.window->Button1->isEnabled());
-        QVERIFY(program.window->Button2->isEnabled());
-        QCOMPARE(program.window->progress_position(), program.window->progress_maximum());
+        QCOMPARE(boxes_->texts(false), QStringList{QStringLiteral("Plik wygenerowany poprawnie!")});
+        QVERIFY(boxes_->texts(true).isEmpty());
+        QCOMPARE(boxes_->boxes.front().log, report);
+        QVERIFY(program_->window->Button1->isEnabled());
+        QVERIFY(program_->window->Button2->isEnabled());
+        QCOMPARE(program_->window->progress_position(), program_->window->progress_maximum());
+    }
 
-        const QDir gotowe(program.path(QStringLiteral("Gotowe")));
-        const QDir expected_gotowe(expected.filePath(QStringLiteral("Gotowe")));
-        QCOMPARE(gotowe.entryList(QDir::Files), expected_gotowe.entryList(QDir::Files));
-        for (const QString& name : expected_gotowe.entryList(QDir::Files)) {
-            const QByteArray want = read_all(expected_gotowe.filePath(name));
-            QVERIFY(!want.isEmpty());
-            QVERIFY2(read_all(gotowe.filePath(name)) == want, qPrintable(name));
-        }
+    void area_files_are_the_expected_ones() {
+        const QDir area_files(program_->path(QStringLiteral("Gotowe")));
+        QCOMPARE(area_files.entryList(QDir::Files), expected_area_files_.entryList(QDir::Files));
+    }
+
+    void area_file_matches_byte_for_byte_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : expected_area_files_.entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void area_file_matches_byte_for_byte() {
+        QFETCH(QString, name);
+        const QByteArray want = read_all(expected_area_files_.filePath(name));
+        QVERIFY(!want.isEmpty());
+        QVERIFY(read_all(program_->path(QStringLiteral("Gotowe/") + name)) == want);
     }
 };
 
 int main(int argc, char** argv) {
-    TestGenerowanie tests;
+    TestGeneration tests;
     return run_tests(tests, argc, argv);
 }
 

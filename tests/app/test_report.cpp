@@ -29,12 +29,12 @@ QString reason(int code) {
     return QString::fromStdString(korvath::platform::system_reason(code));
 }
 
-const QByteArray three_lines = "Uruhomiono program: " KORVATH_CAPTION "\r\n"
+const QByteArray kThreeLines = "Uruhomiono program: " KORVATH_CAPTION "\r\n"
                                "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
                                "e to potrwa\xE6 kilka minut...\r\n"
                                "Program uruchomiony poprawnie - mo\xBFna generowa\xE6 bazy!\r\n";
 
-const QString saved = QStringLiteral("Zapisano raport do pliku!");
+const QString kSavedNotice = QStringLiteral("Zapisano raport do pliku!");
 
 // The name the window should propose today, worked out apart from the program's code.
 QString expected_name_today() {
@@ -45,10 +45,10 @@ QString expected_name_today() {
 }
 
 // The saves that depend on who may write what run in a child process of this test program (see
-// main), as an unprivileged user when the tests run as root, for whom permission bits mean
+// main), as an kUnprivileged user when the tests run as root, for whom permission bits mean
 // nothing. The child's output is the error message, if any.
-constexpr std::string_view save_mode = "--save-as-user";
-constexpr uid_t unprivileged = 65534;
+constexpr std::string_view kSaveMode = "--save-as-user";
+constexpr uid_t kUnprivileged = 65534;
 
 struct ChildSave {
     bool saved;
@@ -59,13 +59,13 @@ ChildSave save_in_child(const QString& program, const QString& path, const QByte
     QProcess child;
     if (geteuid() == 0) {
         child.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 ||
-                setuid(unprivileged) != 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kUnprivileged) != 0 ||
+                setuid(kUnprivileged) != 0) {
                 _exit(125);
             }
         });
     }
-    child.start(program, {QString::fromLatin1(save_mode), path, QString::fromLatin1(bytes)});
+    child.start(program, {QString::fromLatin1(kSaveMode), path, QString::fromLatin1(bytes)});
     if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() > 1) {
         return {false, QStringLiteral("child failed: ") + child.readAllStandardError()};
@@ -85,45 +85,43 @@ int save_as_child(const char* path, const char* bytes) {
 
 } // namespace
 
-class TestRaport : public QObject {
+class TestReport : public QObject {
     Q_OBJECT
 
-    RecordingPresenter* boxes = nullptr;
-    Started* s = nullptr;
+    std::unique_ptr<RecordingPresenter> boxes_;
+    std::unique_ptr<Started> program_;
 
     // A window after its start-up load, with the save dialog answered by `answer`.
     void start(const QString& answer) {
-        s = new Started;
-        boxes = new RecordingPresenter;
-        write_file(s->path("MCdb.csv"), mcdb(2));
-        s->start();
-        QVERIFY(s->wait_ready());
-        boxes->answer = answer;
+        program_ = std::make_unique<Started>();
+        boxes_ = std::make_unique<RecordingPresenter>();
+        write_file(program_->path("MCdb.csv"), mcdb(2));
+        program_->start();
+        QVERIFY(program_->wait_ready());
+        boxes_->answer = answer;
     }
     QStringList folder_entries() const {
-        return QDir(s->dir.path())
+        return QDir(program_->dir.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    void save() { s->window->Button2->click(); }
+    void save() { program_->window->Button2->click(); }
 
 private slots:
     void cleanup() {
-        delete boxes;
-        delete s;
-        boxes = nullptr;
-        s = nullptr;
+        boxes_.reset();
+        program_.reset();
     }
 
     void right_after_start_three_lines_and_notice() {
         start({});
-        boxes->answer = s->path("raport.txt");
-        const QStringList log = s->window->Dziennik.lines();
+        boxes_->answer = program_->path("raport.txt");
+        const QStringList log = program_->window->Dziennik.lines();
         save();
-        QCOMPARE(read_all(s->path("raport.txt")), three_lines);
-        QCOMPARE(boxes->texts(false), QStringList{saved});
-        QVERIFY(boxes->texts(true).isEmpty());
-        QCOMPARE(s->window->Dziennik.lines(), log);
-        QVERIFY(s->window->Button2->isEnabled());
+        QCOMPARE(read_all(program_->path("raport.txt")), kThreeLines);
+        QCOMPARE(boxes_->texts(false), QStringList{kSavedNotice});
+        QVERIFY(boxes_->texts(true).isEmpty());
+        QCOMPARE(program_->window->Dziennik.lines(), log);
+        QVERIFY(program_->window->Button2->isEnabled());
     }
 
     // The ctest entries that run these tests under a given LANG say which locale Qt must see.
@@ -166,7 +164,7 @@ private slots:
         start({});
         const QString today = expected_name_today();
         QStringList names, folders;
-        boxes->inspect_dialog = [&](QFileDialog& d) {
+        boxes_->inspect_dialog = [&](QFileDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Zapisz raport generowania do pliku"));
             QCOMPARE(d.nameFilters(), QStringList{QStringLiteral("Pliki tekstowe (*.txt)")});
             QCOMPARE(d.defaultSuffix(), QStringLiteral("txt"));
@@ -182,7 +180,7 @@ private slots:
         };
         save();
         save();
-        const QString folder = QDir(s->dir.path()).canonicalPath();
+        const QString folder = QDir(program_->dir.path()).canonicalPath();
         QCOMPARE(folders, (QStringList{folder, folder}));
         // Midnight may pass meanwhile.
         const QString tomorrow = expected_name_today();
@@ -195,42 +193,43 @@ private slots:
     // The proposed name is saved as it stands: a file in the program's folder, not a path.
     void proposed_name_saves_at_once() {
         start({});
-        boxes->inspect_dialog = [&](QFileDialog& d) { boxes->answer = d.selectedFiles().value(0); };
+        boxes_->inspect_dialog = [&](QFileDialog& d) {
+            boxes_->answer = d.selectedFiles().value(0);
+        };
         save();
-        QCOMPARE(boxes->texts(true), QStringList{});
-        QCOMPARE(QFileInfo(boxes->answer).dir().canonicalPath(),
-                 QDir(s->dir.path()).canonicalPath());
-        QCOMPARE(read_all(boxes->answer), three_lines);
+        QCOMPARE(boxes_->texts(true), QStringList{});
+        QCOMPARE(QFileInfo(boxes_->answer).dir().canonicalPath(),
+                 QDir(program_->dir.path()).canonicalPath());
+        QCOMPARE(read_all(boxes_->answer), kThreeLines);
     }
 
+    void characters_by_code_page_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Polish letters")
+            << QString::fromUtf16(u"Zażółć gęślą jaźń ŻÓŁĆ")
+            << QByteArray("Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1 \xAF\xD3\xA3\xC6");
+        QTest::newRow("no look-alike")
+            << QString::fromUtf16(u"Tel ☎ 日本") << QByteArray("Tel ? ??");
+        QTest::newRow("look-alike") << QString::fromUtf16(u"Señor") << QByteArray("Senor");
+    }
     void characters_by_code_page() {
-        const struct {
-            const char* name;
-            std::u16string line;
-            QByteArray bytes;
-        } cases[] = {
-            {"Polish letters", u"Zażółć gęślą jaźń ŻÓŁĆ",
-             "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1 \xAF\xD3\xA3\xC6"},
-            {"no look-alike", u"Tel ☎ 日本", "Tel ? ??"},
-            {"look-alike", u"Señor", "Senor"},
-        };
-        for (const auto& c : cases) {
-            start({});
-            boxes->answer = s->path("r.txt");
-            s->window->append_log(c.line);
-            save();
-            QVERIFY2(read_all(s->path("r.txt")) == three_lines + c.bytes + "\r\n", c.name);
-            cleanup();
-        }
+        QFETCH(QString, line);
+        QFETCH(QByteArray, bytes);
+        start({});
+        boxes_->answer = program_->path("r.txt");
+        program_->window->append_log(line.toStdU16String());
+        save();
+        QCOMPARE(read_all(program_->path("r.txt")), kThreeLines + bytes + "\r\n");
     }
 
     void existing_file_replaced_and_nothing_left_beside() {
         start({});
-        boxes->answer = s->path("raport.txt");
-        write_file(s->path("raport.txt"), QByteArray(5000, 'x'));
+        boxes_->answer = program_->path("raport.txt");
+        write_file(program_->path("raport.txt"), QByteArray(5000, 'x'));
         const QStringList before = folder_entries();
         save();
-        QCOMPARE(read_all(s->path("raport.txt")), three_lines);
+        QCOMPARE(read_all(program_->path("raport.txt")), kThreeLines);
         QCOMPARE(folder_entries(), before);
     }
 
@@ -238,29 +237,29 @@ private slots:
         start({});
         const QStringList before = folder_entries();
         save();
-        QCOMPARE(boxes->dialogs, 1);
+        QCOMPARE(boxes_->dialogs, 1);
         QCOMPARE(folder_entries(), before);
-        QVERIFY(boxes->boxes.empty());
+        QVERIFY(boxes_->boxes.empty());
     }
 
     void link_followed_and_permissions_kept() {
         start({});
-        QVERIFY(QDir(s->dir.path()).mkdir(QStringLiteral("cel")));
-        const QString target = s->path("cel/raport.txt");
+        QVERIFY(QDir(program_->dir.path()).mkdir(QStringLiteral("cel")));
+        const QString target = program_->path("cel/raport.txt");
         write_file(target, "stary\r\n");
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-        boxes->answer = s->path("skrot.txt");
-        QVERIFY(QFile::link(target, boxes->answer));
+        boxes_->answer = program_->path("skrot.txt");
+        QVERIFY(QFile::link(target, boxes_->answer));
         save();
-        QCOMPARE(boxes->texts(false), QStringList{saved});
-        QCOMPARE(QFileInfo(boxes->answer).symLinkTarget(), target);
-        QCOMPARE(read_all(target), three_lines);
+        QCOMPARE(boxes_->texts(false), QStringList{kSavedNotice});
+        QCOMPARE(QFileInfo(boxes_->answer).symLinkTarget(), target);
+        QCOMPARE(read_all(target), kThreeLines);
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t{0640});
-        QCOMPARE(
-            QDir(s->path("cel")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("raport.txt")});
+        QCOMPARE(QDir(program_->path("cel"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("raport.txt")});
     }
 
     void create_errors_data() {
@@ -274,34 +273,34 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, code);
         start({});
-        write_file(s->path("plik.txt"), "plik\r\n");
-        QVERIFY(QDir(s->dir.path()).mkdir(QStringLiteral("folder")));
+        write_file(program_->path("plik.txt"), "plik\r\n");
+        QVERIFY(QDir(program_->dir.path()).mkdir(QStringLiteral("folder")));
         const QStringList before = folder_entries();
-        boxes->answer = s->path(name);
+        boxes_->answer = program_->path(name);
         save();
-        QCOMPARE(boxes->boxes.size(), std::size_t{1});
-        const QString message = boxes->texts(true).value(0);
+        QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+        const QString message = boxes_->texts(true).value(0);
         QVERIFY2(message.startsWith(QStringLiteral("Nie można utworzyć pliku")),
                  qPrintable(message));
-        QVERIFY2(message.contains(boxes->answer), qPrintable(message));
+        QVERIFY2(message.contains(boxes_->answer), qPrintable(message));
         QVERIFY2(message.contains(reason(code)), qPrintable(message));
         QCOMPARE(folder_entries(), before);
-        QCOMPARE(read_all(s->path("plik.txt")), QByteArray("plik\r\n"));
-        QVERIFY(QDir(s->path("folder")).isEmpty());
-        QVERIFY(s->window->Button2->isEnabled());
+        QCOMPARE(read_all(program_->path("plik.txt")), QByteArray("plik\r\n"));
+        QVERIFY(QDir(program_->path("folder")).isEmpty());
+        QVERIFY(program_->window->Button2->isEnabled());
     }
 
     // Who may write: a read-only file is refused even where a new file could take its place; a
     // writable file in a folder without write access is written in place; a new file there
-    // cannot be created. As root these run in a child as an unprivileged user.
+    // cannot be created. As root these run in a child as an kUnprivileged user.
     void write_access_respected() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const auto native = [](const QString& path) { return QFile::encodeName(path); };
         QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
-        const QString program = dir.filePath(QStringLiteral("zapis"));
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        QCOMPARE(::chmod(native(program).constData(), 0755), 0);
+        const QString test_program = dir.filePath(QStringLiteral("zapis"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), test_program));
+        QCOMPARE(::chmod(native(test_program).constData(), 0755), 0);
 
         const bool root = geteuid() == 0;
         // "rw": the user may write the folder, not the file in it.
@@ -315,11 +314,11 @@ private slots:
         const QString writable = dir.filePath(QStringLiteral("ro/moj.txt"));
         write_file(writable, QByteArray(5000, 'x'));
         if (root) {
-            QCOMPARE(::chown(native(writable).constData(), unprivileged, unprivileged), 0);
+            QCOMPARE(::chown(native(writable).constData(), kUnprivileged, kUnprivileged), 0);
         }
         QCOMPARE(::chmod(native(dir.filePath(QStringLiteral("ro"))).constData(), 0555), 0);
 
-        const ChildSave refused = save_in_child(program, read_only, "nowy");
+        const ChildSave refused = save_in_child(test_program, read_only, "nowy");
         QVERIFY2(!refused.saved, qPrintable(refused.message));
         QVERIFY2(refused.message.startsWith(QStringLiteral("Nie można utworzyć pliku")) &&
                      refused.message.contains(read_only) &&
@@ -330,12 +329,12 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("tylko_odczyt.txt")});
 
-        const ChildSave in_place = save_in_child(program, writable, "nowy");
+        const ChildSave in_place = save_in_child(test_program, writable, "nowy");
         QVERIFY2(in_place.saved, qPrintable(in_place.message));
         QCOMPARE(read_all(writable), QByteArray("nowy"));
 
         const QString new_file = dir.filePath(QStringLiteral("ro/nowy.txt"));
-        const ChildSave not_created = save_in_child(program, new_file, "nowy");
+        const ChildSave not_created = save_in_child(test_program, new_file, "nowy");
         QVERIFY2(!not_created.saved && not_created.message.contains(new_file) &&
                      not_created.message.contains(reason(EACCES)),
                  qPrintable(not_created.message));
@@ -350,12 +349,12 @@ private slots:
             QSKIP("no /dev/full here");
         }
         start({});
-        boxes->answer = s->path("pelny.txt");
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), boxes->answer));
+        boxes_->answer = program_->path("pelny.txt");
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), boxes_->answer));
         save();
-        QCOMPARE(boxes->boxes.size(), std::size_t{1});
-        QVERIFY(boxes->texts(true).value(0).contains(reason(ENOSPC)));
-        QCOMPARE(QFileInfo(boxes->answer).symLinkTarget(), QStringLiteral("/dev/full"));
+        QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+        QVERIFY(boxes_->texts(true).value(0).contains(reason(ENOSPC)));
+        QCOMPARE(QFileInfo(boxes_->answer).symLinkTarget(), QStringLiteral("/dev/full"));
         // Still the device, not a regular file put in its place.
         struct stat st {};
         QCOMPARE(::stat("/dev/full", &st), 0);
@@ -364,8 +363,8 @@ private slots:
 
     void failed_write_keeps_older_file() {
         start({});
-        boxes->answer = s->path("raport.txt");
-        write_file(s->path("raport.txt"), "starszy raport\r\n");
+        boxes_->answer = program_->path("raport.txt");
+        write_file(program_->path("raport.txt"), "starszy raport\r\n");
         const QStringList before = folder_entries();
         // A file-size limit below the report's size makes the write fail part-way, as a full
         // disk would.
@@ -379,18 +378,18 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
 
-        QCOMPARE(boxes->boxes.size(), std::size_t{1});
-        QVERIFY(boxes->texts(true).value(0).contains(reason(EFBIG)));
-        QCOMPARE(read_all(s->path("raport.txt")), QByteArray("starszy raport\r\n"));
+        QCOMPARE(boxes_->boxes.size(), std::size_t{1});
+        QVERIFY(boxes_->texts(true).value(0).contains(reason(EFBIG)));
+        QCOMPARE(read_all(program_->path("raport.txt")), QByteArray("starszy raport\r\n"));
         QCOMPARE(folder_entries(), before);
     }
 };
 
 int main(int argc, char** argv) {
-    if (argc == 4 && argv[1] == save_mode) {
+    if (argc == 4 && argv[1] == kSaveMode) {
         return save_as_child(argv[2], argv[3]);
     }
-    TestRaport tests;
+    TestReport tests;
     return run_tests(tests, argc, argv);
 }
 

@@ -34,9 +34,16 @@ public:
     }
 };
 
+// A QString column and one row per text, each row named by its text.
+void text_rows(const char* column, std::initializer_list<const char*> texts) {
+    QTest::addColumn<QString>(column);
+    for (const char* text : texts)
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
 } // namespace
 
-class TestOkno : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,162 +52,205 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(3));
         s.start();
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
 
-        QCOMPARE(o.windowTitle(), caption);
-        QCOMPARE(o.Dziennik.lines(), start_lines);
-        QCOMPARE(o.Memo1->toPlainText(), start_lines.join('\n'));
-        QVERIFY(!o.Button1->isEnabled());
-        QVERIFY(!o.Button2->isEnabled());
-        QVERIFY(o.CheckBox1->isChecked());
-        QVERIFY(o.only_matched());
-        QCOMPARE(o.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A."));
-        QCOMPARE(o.ComboBox1->currentIndex(), -1);
-        QCOMPARE(o.ComboBox1->count(), 3);
-        QCOMPARE(o.ComboBox1->itemText(1), QStringLiteral("Telefonia Dialog Sp. z o.o."));
-        QVERIFY(o.operator_text() == u"Orange Polska S.A.");
-        QCOMPARE(o.ProgressBar1->minimum(), 0);
-        QCOMPARE(o.ProgressBar1->maximum(), 100);
-        QCOMPARE(o.ProgressBar1->value(), 0);
-        QCOMPARE(o.progress_maximum(), 100);
-        QVERIFY(o.AutoRun->isActive());
-        QCOMPARE(o.AutoRun->interval(), 1000);
-        QVERIFY(o.Memo1->isReadOnly());
-        QCOMPARE(o.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(o.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(form.windowTitle(), kCaption);
+        QCOMPARE(form.Dziennik.lines(), kStartLines);
+        QCOMPARE(form.Memo1->toPlainText(), kStartLines.join('\n'));
+        QVERIFY(!form.Button1->isEnabled());
+        QVERIFY(!form.Button2->isEnabled());
+        QVERIFY(form.CheckBox1->isChecked());
+        QVERIFY(form.only_matched());
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A."));
+        QCOMPARE(form.ComboBox1->currentIndex(), -1);
+        QCOMPARE(form.ComboBox1->count(), 3);
+        QCOMPARE(form.ComboBox1->itemText(1), QStringLiteral("Telefonia Dialog Sp. z o.o."));
+        QVERIFY(form.operator_text() == u"Orange Polska S.A.");
+        QCOMPARE(form.ProgressBar1->minimum(), 0);
+        QCOMPARE(form.ProgressBar1->maximum(), 100);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        QCOMPARE(form.progress_maximum(), 100);
+        QVERIFY(form.AutoRun->isActive());
+        QCOMPARE(form.AutoRun->interval(), 1000);
+        QVERIFY(form.Memo1->isReadOnly());
+        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(boxes.boxes.empty());
     }
 
     void window_layout() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
 
-        QCOMPARE(o.centralWidget()->size(), QSize(753, 410));
-        QCOMPARE(o.minimumSize(), o.maximumSize());
-        QVERIFY(!(o.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(o.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!o.windowIcon().isNull());
+        QCOMPARE(form.centralWidget()->size(), QSize(753, 410));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!form.windowIcon().isNull());
 
-        const struct {
-            const char* name;
-            QRect place;
-        } controls[] = {
-            {"ComboBox1", {16, 20, 242, 21}}, {"Button1", {344, 20, 393, 21}},
-            {"Memo1", {16, 64, 721, 281}},    {"CheckBox1", {16, 351, 465, 17}},
-            {"Button2", {576, 351, 161, 21}}, {"ProgressBar1", {16, 385, 721, 17}},
+        QCOMPARE(form.findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), form.SaveDialog1);
+        QCOMPARE(form.findChild<QTimer*>(QStringLiteral("AutoRun")), form.AutoRun);
+    }
+
+    // Labels size themselves to their text, which in Tahoma is about the laid-out width: their
+    // rows give the place's corner exactly and its width give or take 8 pixels.
+    void control_places_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("sized_by_text");
+        const auto row = [](const char* name, QRect place, bool sized_by_text = false) {
+            QTest::newRow(name) << QString::fromLatin1(name) << place << sized_by_text;
         };
-        for (const auto& c : controls) {
-            auto* w = o.findChild<QWidget*>(QString::fromLatin1(c.name));
-            QVERIFY2(w != nullptr, c.name);
-            QCOMPARE(w->geometry(), c.place);
-            const QFontInfo font(w->font());
-            QCOMPARE(font.family(), QStringLiteral("Tahoma"));
-            QVERIFY(font.bold());
+        row("ComboBox1", {16, 20, 242, 21});
+        row("Button1", {344, 20, 393, 21});
+        row("Memo1", {16, 64, 721, 281});
+        row("CheckBox1", {16, 351, 465, 17});
+        row("Button2", {576, 351, 161, 21});
+        row("ProgressBar1", {16, 385, 721, 17});
+        row("Label1", {16, 5, 109, 0}, true);
+        row("Label2", {16, 49, 206, 0}, true);
+    }
+    void control_places() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(bool, sized_by_text);
+        Started s;
+        s.start();
+        auto* w = s.window->findChild<QWidget*>(name);
+        QVERIFY2(w != nullptr, qPrintable(name));
+        if (sized_by_text) {
+            QCOMPARE(w->pos(), place.topLeft());
+            QVERIFY2(std::abs(w->width() - place.width()) <= 8,
+                     qPrintable(QString::number(w->width())));
+            return;
         }
-        // Labels size themselves to their text, which in Tahoma is about the laid-out width.
-        for (auto [label, width] : {std::pair{o.Label1, 109}, std::pair{o.Label2, 206}}) {
-            QCOMPARE(label->pos(), label == o.Label1 ? QPoint(16, 5) : QPoint(16, 49));
-            QVERIFY2(std::abs(label->width() - width) <= 8, qPrintable(label->objectName()));
-        }
-        // Every caption fits its control.
-        for (QAbstractButton* b :
-             std::initializer_list<QAbstractButton*>{o.Button1, o.Button2, o.CheckBox1}) {
-            QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->objectName()));
-        }
-        QCOMPARE(o.findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), o.SaveDialog1);
-        QCOMPARE(o.findChild<QTimer*>(QStringLiteral("AutoRun")), o.AutoRun);
+        QCOMPARE(w->geometry(), place);
+        const QFontInfo font(w->font());
+        QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+        QVERIFY(font.bold());
+    }
+
+    void caption_fits_its_control_data() { text_rows("name", {"Button1", "Button2", "CheckBox1"}); }
+    void caption_fits_its_control() {
+        QFETCH(QString, name);
+        Started s;
+        s.start();
+        auto* b = s.window->findChild<QAbstractButton*>(name);
+        QVERIFY2(b != nullptr, qPrintable(name));
+        QVERIFY2(b->sizeHint().width() <= b->width(),
+                 qPrintable(QString::number(b->sizeHint().width())));
     }
 
     void tab_order() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
         // The progress bar sits between Memo1 and Button2 but takes no focus.
-        const QList<QWidget*> wanted{o.Button1, o.Memo1, o.Button2, o.ComboBox1, o.CheckBox1};
+        const QList<QWidget*> wanted{form.Button1, form.Memo1, form.Button2, form.ComboBox1,
+                                     form.CheckBox1};
         QList<QWidget*> chain;
-        for (QWidget* w = o.Button1; chain.size() < wanted.size(); w = w->nextInFocusChain()) {
+        for (QWidget* w = form.Button1; chain.size() < wanted.size(); w = w->nextInFocusChain()) {
             if (wanted.contains(w)) {
                 chain << w;
             }
         }
         QCOMPARE(chain, wanted);
-        QCOMPARE(o.ProgressBar1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form.ProgressBar1->focusPolicy(), Qt::NoFocus);
     }
 
     void typed_operator_stays_as_typed() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&o));
-        o.ComboBox1->setFocus();
-        o.ComboBox1->clearEditText();
-        QTest::keyClicks(o.ComboBox1, QStringLiteral("Moja Siec"));
-        QTest::keyClick(o.ComboBox1, Qt::Key_Return);
-        QVERIFY(o.operator_text() == u"Moja Siec");
-        QCOMPARE(o.ComboBox1->count(), 3);
+        TForm1& form = *s.window;
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ComboBox1->setFocus();
+        form.ComboBox1->clearEditText();
+        QTest::keyClicks(form.ComboBox1, QStringLiteral("Moja Siec"));
+        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        QVERIFY(form.operator_text() == u"Moja Siec");
+        QCOMPARE(form.ComboBox1->count(), 3);
         // Typing the start of an item completes it.
-        o.ComboBox1->clearEditText();
-        QTest::keyClicks(o.ComboBox1, QStringLiteral("Net"));
-        QCOMPARE(o.ComboBox1->currentText(), QStringLiteral("Netia S.A."));
+        form.ComboBox1->clearEditText();
+        QTest::keyClicks(form.ComboBox1, QStringLiteral("Net"));
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Netia S.A."));
     }
 
+    void enter_presses_focused_button_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
     void enter_presses_focused_button() {
-        const struct {
-            Qt::Key key;
-            Qt::KeyboardModifiers modifiers;
-        } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
-        for (const auto& k : keys) {
-            RecordingPresenter boxes;
-            Started s;
-            s.start();
-            QVERIFY(s.wait_ready());
-            TForm1& o = *s.window;
-            o.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&o));
-
-            o.Button2->setFocus();
-            QTest::keyClick(o.Button2, k.key, k.modifiers);
-            QCOMPARE(boxes.dialogs, 1);
-            // Generating without T1-PSTN.xml ends in the file-open error.
-            const std::size_t before = boxes.boxes.size();
-            o.Button1->setFocus();
-            QTest::keyClick(o.Button1, k.key, k.modifiers);
-            QCOMPARE(boxes.boxes.size(), before + 1);
-            QVERIFY(boxes.boxes.back().error);
-            QVERIFY(boxes.boxes.back().text.contains(QStringLiteral("T1-PSTN.xml")));
-        }
-    }
-
-    void screen_readers_name_the_controls() {
-        Started s;
-        s.start();
-        TForm1& o = *s.window;
-        // A label is tied to its control as the control's label relation, which screen readers
-        // read as its name.
-        for (auto [label, control] : {std::pair<QLabel*, QWidget*>{o.Label1, o.ComboBox1},
-                                      std::pair<QLabel*, QWidget*>{o.Label2, o.Memo1}}) {
-            QCOMPARE(label->buddy(), control);
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-            QVERIFY(face != nullptr);
-            QStringList labels;
-            for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
-                labels << other->text(QAccessible::Name);
-            }
-            QCOMPARE(labels, QStringList{label->text()});
-        }
-        QCOMPARE(QAccessible::queryAccessibleInterface(o.ProgressBar1)->text(QAccessible::Name),
-                 QStringLiteral("Postęp"));
-    }
-
-    // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
-    void qt_texts_in_polish() {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         RecordingPresenter boxes;
         Started s;
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        form.Button2->setFocus();
+        QTest::keyClick(form.Button2, key, modifiers);
+        QCOMPARE(boxes.dialogs, 1);
+        // Generating without T1-PSTN.xml ends in the file-open error.
+        const std::size_t before = boxes.boxes.size();
+        form.Button1->setFocus();
+        QTest::keyClick(form.Button1, key, modifiers);
+        QCOMPARE(boxes.boxes.size(), before + 1);
+        QVERIFY(boxes.boxes.back().error);
+        QVERIFY(boxes.boxes.back().text.contains(QStringLiteral("T1-PSTN.xml")));
+    }
+
+    // A label is tied to its control as the control's label relation, which screen readers read
+    // as its name.
+    void screen_readers_name_the_controls_data() {
+        QTest::addColumn<QString>("label_name");
+        QTest::addColumn<QString>("control_name");
+        QTest::newRow("Label1, ComboBox1")
+            << QStringLiteral("Label1") << QStringLiteral("ComboBox1");
+        QTest::newRow("Label2, Memo1") << QStringLiteral("Label2") << QStringLiteral("Memo1");
+    }
+    void screen_readers_name_the_controls() {
+        QFETCH(QString, label_name);
+        QFETCH(QString, control_name);
+        Started s;
+        s.start();
+        auto* label = s.window->findChild<QLabel*>(label_name);
+        auto* control = s.window->findChild<QWidget*>(control_name);
+        QVERIFY(label != nullptr && control != nullptr);
+        QCOMPARE(label->buddy(), control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face != nullptr);
+        QStringList labels;
+        for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
+            labels << other->text(QAccessible::Name);
+        }
+        QCOMPARE(labels, QStringList{label->text()});
+    }
+
+    void screen_readers_name_the_progress_bar() {
+        Started s;
+        s.start();
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(s.window->ProgressBar1)->text(QAccessible::Name),
+            QStringLiteral("Postęp"));
+    }
+
+    // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
+    void save_dialog_texts_in_polish_data() {
+        text_rows("text", {"Zapisz", "Anuluj", "Nazwa pliku:"});
+    }
+    void save_dialog_texts_in_polish() {
+        QFETCH(QString, text);
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
         QStringList dialog_texts;
         boxes.inspect_dialog = [&](QFileDialog& d) {
             for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
@@ -210,23 +260,30 @@ private slots:
                 dialog_texts << l->text().remove(QLatin1Char('&'));
             }
         };
-        o.Button2->click();
+        s.window->Button2->click();
         QCOMPARE(boxes.dialogs, 1);
-        for (const char* text : {"Zapisz", "Anuluj", "Nazwa pliku:"}) {
-            QVERIFY2(dialog_texts.contains(QString::fromUtf8(text)),
-                     qPrintable(dialog_texts.join(QLatin1Char('|'))));
+        QVERIFY2(dialog_texts.contains(text), qPrintable(dialog_texts.join(QLatin1Char('|'))));
+    }
+
+    void context_menu_in_polish_data() {
+        QTest::addColumn<bool>("drop_down");
+        QTest::newRow("Memo1") << false;
+        QTest::newRow("ComboBox1") << true;
+    }
+    void context_menu_in_polish() {
+        QFETCH(bool, drop_down);
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        std::unique_ptr<QMenu> menu(drop_down
+                                        ? form.ComboBox1->lineEdit()->createStandardContextMenu()
+                                        : form.Memo1->createStandardContextMenu());
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
         }
-        for (QWidget* box : std::initializer_list<QWidget*>{o.Memo1, o.ComboBox1->lineEdit()}) {
-            std::unique_ptr<QMenu> menu(box == o.Memo1
-                                            ? o.Memo1->createStandardContextMenu()
-                                            : o.ComboBox1->lineEdit()->createStandardContextMenu());
-            QStringList items;
-            for (const QAction* a : menu->actions()) {
-                items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
-            }
-            QVERIFY2(items.contains(QStringLiteral("Zaznacz wszystko")),
-                     qPrintable(items.join(QLatin1Char('|'))));
-        }
+        QVERIFY2(items.contains(QStringLiteral("Zaznacz wszystko")),
+                 qPrintable(items.join(QLatin1Char('|'))));
     }
 
     void ready_after_load() {
@@ -235,18 +292,18 @@ private slots:
         write_file(s.path("MCdb.csv"), mcdb(250));
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
 
-        QCOMPARE(o.Dziennik.lines(), start_lines + QStringList{ready_line});
-        QVERIFY(o.Button1->isEnabled());
-        QCOMPARE(o.progress_maximum(), 250);
-        QCOMPARE(o.progress_position(), 250);
-        QCOMPARE(o.ProgressBar1->value(), o.ProgressBar1->maximum());
-        QCOMPARE(o.Szukaj_rekordu(u"120249"), 250);
-        QVERIFY(!o.AutoRun->isActive());
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QVERIFY(form.Button1->isEnabled());
+        QCOMPARE(form.progress_maximum(), 250);
+        QCOMPARE(form.progress_position(), 250);
+        QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+        QCOMPARE(form.Szukaj_rekordu(u"120249"), 250);
+        QVERIFY(!form.AutoRun->isActive());
         QVERIFY(boxes.boxes.empty());
         // The view has caught up once the handler ended.
-        QCOMPARE(o.Memo1->toPlainText(), o.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
     }
 
     void missing_mcdb_notice_then_ready() {
@@ -254,14 +311,14 @@ private slots:
         Started s;
         s.start();
         QVERIFY(s.wait_ready());
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(!boxes.boxes[0].error);
         QVERIFY(boxes.boxes[0].text.startsWith(QStringLiteral("Brak pliku MCdb.csv!")));
-        QCOMPARE(boxes.boxes[0].log, start_lines);
-        QCOMPARE(o.Dziennik.lines(), start_lines + QStringList{ready_line});
-        QCOMPARE(o.Szukaj_rekordu(u"120000"), 0);
+        QCOMPARE(boxes.boxes[0].log, kStartLines);
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QCOMPARE(form.Szukaj_rekordu(u"120000"), 0);
     }
 
     void empty_mcdb_reaches_error_display() {
@@ -270,18 +327,18 @@ private slots:
         write_file(s.path("MCdb.csv"), {});
         s.start();
         QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, 5000));
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
 
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(boxes.boxes[0].error);
         QCOMPARE(boxes.boxes[0].text,
                  QString::fromUtf8(korvath::platform::ProgressRangeError(-1).what()));
-        QCOMPARE(o.Dziennik.lines(), start_lines);
-        QVERIFY(!o.Button1->isEnabled());
-        QVERIFY(!o.Button2->isEnabled());
-        QVERIFY(!o.AutoRun->isActive());
-        QCOMPARE(o.progress_maximum(), 100);
-        QVERIFY(o.isVisible());
+        QCOMPARE(form.Dziennik.lines(), kStartLines);
+        QVERIFY(!form.Button1->isEnabled());
+        QVERIFY(!form.Button2->isEnabled());
+        QVERIFY(!form.AutoRun->isActive());
+        QCOMPARE(form.progress_maximum(), 100);
+        QVERIFY(form.isVisible());
     }
 
     void over_full_table_warns_before_ready() {
@@ -293,7 +350,7 @@ private slots:
         const QStringList& log = s.window->Dziennik.lines();
         QCOMPARE(log.size(), 4);
         QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
-        QCOMPARE(log[3], ready_line);
+        QCOMPARE(log[3], kReadyLine);
     }
 
     void close_before_first_tick_loads_nothing() {
@@ -304,7 +361,7 @@ private slots:
         QVERIFY(s.window->close());
         QVERIFY(!s.window->isVisible());
         QTest::qWait(1300);
-        QCOMPARE(s.window->Dziennik.lines(), start_lines);
+        QCOMPARE(s.window->Dziennik.lines(), kStartLines);
         QCOMPARE(s.window->Szukaj_rekordu(u"120000"), 0);
         QCOMPARE(s.window->progress_maximum(), 100);
         QVERIFY(boxes.boxes.empty());
@@ -315,28 +372,28 @@ private slots:
         Started s;
         write_file(s.path("MCdb.csv"), mcdb(350));
         s.start();
-        TForm1& o = *s.window;
+        TForm1& form = *s.window;
         int closes_posted = 0;
         bool visible_after_request = false;
-        connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+        connect(form.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
             if (value == 100 && closes_posted++ == 0) {
                 // Queued as a title bar's close button is: the request reaches the window
                 // whenever it next looks at its events, during the load or after it.
-                QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
                 // Past the window's shortest gap between looks at its events, so the load's
                 // next look takes the request while the load still runs.
                 QTest::qSleep(5);
             }
             if (value == 300) {
-                visible_after_request = o.isVisible();
+                visible_after_request = form.isVisible();
             }
         });
-        QVERIFY(QTest::qWaitFor([&] { return !o.isVisible(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
         QCOMPARE(closes_posted, 1);
         QVERIFY(visible_after_request);
-        QCOMPARE(o.Dziennik.lines(), start_lines + QStringList{ready_line});
-        QVERIFY(o.Button1->isEnabled() && o.Button2->isEnabled());
-        QCOMPARE(o.Szukaj_rekordu(u"120349"), 350);
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QVERIFY(form.Button1->isEnabled() && form.Button2->isEnabled());
+        QCOMPARE(form.Szukaj_rekordu(u"120349"), 350);
     }
 
     // After a close request, a finishing handler's notice closes at once; its error still waits.
@@ -344,15 +401,15 @@ private slots:
         RecordingPresenter boxes;
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.AutoRun->stop();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
         bool visible_meanwhile = false;
-        o.run_handler([&] {
-            QMetaObject::invokeMethod(&o, &QWidget::close, Qt::QueuedConnection);
-            o.process_events();
-            visible_meanwhile = o.isVisible();
-            o.show_notice(u"Plik wygenerowany poprawnie!");
-            o.append_log(u"po zamknięciu");
+        form.run_handler([&] {
+            QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+            form.process_events();
+            visible_meanwhile = form.isVisible();
+            form.show_notice(u"Plik wygenerowany poprawnie!");
+            form.append_log(u"po zamknięciu");
             throw korvath::platform::IoError(28);
         });
         QVERIFY(visible_meanwhile);
@@ -360,7 +417,7 @@ private slots:
         QVERIFY(boxes.boxes[0].error);
         QCOMPARE(boxes.boxes[0].text, QString::fromUtf8(korvath::platform::IoError(28).what()));
         QCOMPARE(boxes.boxes[0].log.last(), QStringLiteral("po zamknięciu"));
-        QVERIFY(!o.isVisible());
+        QVERIFY(!form.isVisible());
     }
 
     void error_in_any_event_goes_to_error_display() {
@@ -375,81 +432,88 @@ private slots:
     void progress_maximum_below_zero_is_refused() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.set_progress_maximum(400);
-        o.set_progress_position(150);
-        QVERIFY_THROWS_EXCEPTION(korvath::platform::ProgressRangeError, o.set_progress_maximum(-1));
-        QCOMPARE(o.progress_maximum(), 400);
-        QCOMPARE(o.progress_position(), 150);
-        QCOMPARE(o.ProgressBar1->maximum(), 400);
-        QCOMPARE(o.ProgressBar1->value(), 150);
+        TForm1& form = *s.window;
+        form.set_progress_maximum(400);
+        form.set_progress_position(150);
+        QVERIFY_THROWS_EXCEPTION(korvath::platform::ProgressRangeError,
+                                 form.set_progress_maximum(-1));
+        QCOMPARE(form.progress_maximum(), 400);
+        QCOMPARE(form.progress_position(), 150);
+        QCOMPARE(form.ProgressBar1->maximum(), 400);
+        QCOMPARE(form.ProgressBar1->value(), 150);
         // A maximum of 0 is an empty bar, not a busy indicator.
-        o.set_progress_maximum(0);
-        o.set_progress_position(0);
-        QCOMPARE(o.progress_maximum(), 0);
-        QVERIFY(o.ProgressBar1->maximum() > o.ProgressBar1->minimum());
-        QCOMPARE(o.ProgressBar1->value(), 0);
+        form.set_progress_maximum(0);
+        form.set_progress_position(0);
+        QCOMPARE(form.progress_maximum(), 0);
+        QVERIFY(form.ProgressBar1->maximum() > form.ProgressBar1->minimum());
+        QCOMPARE(form.ProgressBar1->value(), 0);
     }
 
     void progress_bar_moves_only_when_it_shows() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.set_progress_maximum(70000);
+        TForm1& form = *s.window;
+        form.set_progress_maximum(70000);
         int moves = 0;
-        connect(o.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
+        connect(form.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
         for (int i = 0; i <= 70000; i += 10) {
-            o.set_progress_position(i);
+            form.set_progress_position(i);
         }
         QVERIFY2(moves <= 1001, qPrintable(QString::number(moves)));
-        QCOMPARE(o.ProgressBar1->value(), 70000);
+        QCOMPARE(form.ProgressBar1->value(), 70000);
     }
 
     void log_is_exact_at_once_and_view_catches_up() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.AutoRun->stop();
-        o.run_handler([&] {
-            o.Dziennik.catch_up();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        form.run_handler([&] {
+            form.Dziennik.catch_up();
             for (int i = 0; i < 500; ++i) {
-                o.append_log(u"linia");
+                form.append_log(u"linia");
             }
-            QCOMPARE(o.Dziennik.lines().size(), 502);
-            QVERIFY(o.Dziennik.view_behind());
+            QCOMPARE(form.Dziennik.lines().size(), 502);
+            QVERIFY(form.Dziennik.view_behind());
             QTest::qWait(int(korvath::app::RunLog::kViewIntervalMs) + 10);
-            o.process_events();
-            QVERIFY(!o.Dziennik.view_behind());
-            o.append_log(u"ostatnia");
+            form.process_events();
+            QVERIFY(!form.Dziennik.view_behind());
+            form.append_log(u"ostatnia");
         });
-        QCOMPARE(o.Memo1->toPlainText(), o.Dziennik.lines().join('\n'));
-        auto* bar = o.Memo1->verticalScrollBar();
+        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
+        auto* bar = form.Memo1->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(o.Dziennik.text().ends_with(u"ostatnia\r\n"));
+        QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
     }
 
     void long_line_wraps_but_stays_one_line() {
         Started s;
         s.start();
-        TForm1& o = *s.window;
-        o.AutoRun->stop();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
         const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
-        o.run_handler([&] { o.append_log(long_line.toStdU16String()); });
-        QCOMPARE(o.Dziennik.lines().size(), 3);
-        QCOMPARE(o.Memo1->document()->blockCount(), 3);
-        const QTextBlock block = o.Memo1->document()->lastBlock();
+        form.run_handler([&] { form.append_log(long_line.toStdU16String()); });
+        QCOMPARE(form.Dziennik.lines().size(), 3);
+        QCOMPARE(form.Memo1->document()->blockCount(), 3);
+        const QTextBlock block = form.Memo1->document()->lastBlock();
         QVERIFY(block.layout()->lineCount() > 1);
     }
 
+    void style_lookup_ignores_letter_case_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("known");
+        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"})
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        QTest::newRow("empty") << QString() << false;
+        for (const char* name : {"Carbo", "Carbon ", "Grafit"})
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+    }
     void style_lookup_ignores_letter_case() {
+        QFETCH(QString, name);
+        QFETCH(bool, known);
         using korvath::app::find_style;
-        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"}) {
-            QVERIFY2(find_style(QString::fromLatin1(name)) == find_style(u"Carbon"), name);
-        }
         QVERIFY(find_style(u"Carbon") != nullptr);
-        for (const char* name : {"", "Carbo", "Carbon ", "Grafit"}) {
-            QVERIFY2(find_style(QString::fromLatin1(name)) == nullptr, name);
-        }
+        QCOMPARE(find_style(name), known ? find_style(u"Carbon") : nullptr);
     }
 
     void style_applied_or_reported() {
@@ -468,42 +532,44 @@ private slots:
         QCOMPARE(app.styleSheet(), sheet);
     }
 
+    void real_boxes_show_and_close_data() {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QMessageBox::Icon>("expected_icon");
+        QTest::newRow("notice") << false << QMessageBox::NoIcon;
+        QTest::newRow("error") << true << QMessageBox::Critical;
+    }
     void real_boxes_show_and_close() {
-        struct Case {
-            bool error;
-            QMessageBox::Icon icon;
-        };
-        for (const Case c : {Case{false, QMessageBox::NoIcon}, Case{true, QMessageBox::Critical}}) {
-            QString title, text, button;
-            QMessageBox::Icon icon{};
-            qsizetype buttons = 0;
-            bool modal = false;
-            QTimer::singleShot(0, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(box != nullptr);
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                buttons = box->buttons().size();
-                button = box->buttons().value(0)->text();
-                modal = box->isModal();
-                box->buttons().value(0)->click();
-            });
-            korvath::app::QtBoxPresenter real;
-            const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
-            c.error ? real.error(nullptr, message) : real.notice(nullptr, message);
-            QCOMPARE(title, QStringLiteral("Velmora"));
-            QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
-            QCOMPARE(icon, c.icon);
-            QCOMPARE(buttons, 1);
-            QCOMPARE(button, QStringLiteral("OK"));
-            QVERIFY(modal);
-        }
+        QFETCH(bool, error);
+        QFETCH(QMessageBox::Icon, expected_icon);
+        QString title, text, button;
+        QMessageBox::Icon icon{};
+        qsizetype buttons = 0;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            button = box->buttons().value(0)->text();
+            modal = box->isModal();
+            box->buttons().value(0)->click();
+        });
+        korvath::app::QtBoxPresenter real;
+        const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
+        error ? real.error(nullptr, message) : real.notice(nullptr, message);
+        QCOMPARE(title, QStringLiteral("Velmora"));
+        QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
+        QCOMPARE(icon, expected_icon);
+        QCOMPARE(buttons, 1);
+        QCOMPARE(button, QStringLiteral("OK"));
+        QVERIFY(modal);
     }
 };
 
 int main(int argc, char** argv) {
-    TestOkno tests;
+    TestWindow tests;
     return run_tests(tests, argc, argv);
 }
 

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ORANGE = "Orange Polska S.A.";
-const std::set<std::string> AREA_CODES = {
+const std::string kOrange = "Orange Polska S.A.";
+const std::set<std::string> kAreaCodes = {
     "12", "13", "14", "15", "16", "17", "18", "22", "23", "24", "25", "29", "32",
     "33", "34", "41", "42", "43", "44", "46", "48", "52", "54", "55", "56", "58",
     "59", "61", "62", "63", "65", "67", "68", "71", "74", "75", "76", "77", "81",
@@ -91,9 +91,9 @@ bool all_digits(const std::string& s) {
 
 // Bytes of the Polish letters in Windows-1250; any other byte above 127 means a wrong encoding.
 bool polish_or_ascii(unsigned char byte) {
-    static const std::string POLISH =
+    static const std::string kPolish =
         "\xA5\xB9\xC6\xE6\xCA\xEA\xA3\xB3\xD1\xF1\xD3\xF3\x8C\x9C\x8F\x9F\xAF\xBF";
-    return byte < 0x80 || POLISH.find(static_cast<char>(byte)) != std::string::npos;
+    return byte < 0x80 || kPolish.find(static_cast<char>(byte)) != std::string::npos;
 }
 
 struct OperatorBlock {
@@ -172,7 +172,7 @@ void check_table(const std::string& bytes, Summary& summary) {
             EXPECT_FALSE(column.empty()) << lines[i];
         }
         const std::string& key = columns[0];
-        EXPECT_TRUE(key.size() == 6 && all_digits(key) && AREA_CODES.contains(key.substr(0, 2)))
+        EXPECT_TRUE(key.size() == 6 && all_digits(key) && kAreaCodes.contains(key.substr(0, 2)))
             << lines[i];
         EXPECT_LT(previous, key) << "keys out of order or repeated";
         previous = key;
@@ -207,7 +207,7 @@ void check_plan(const std::string& bytes, Summary& summary) {
         const std::string area_line = trimmed(lines[i - 2]);
         block.area = area_line.substr(4, 2);
         EXPECT_EQ(area_line, "<sn>" + block.area + "</sn>");
-        EXPECT_TRUE(AREA_CODES.contains(block.area)) << area_line;
+        EXPECT_TRUE(kAreaCodes.contains(block.area)) << area_line;
         std::string value = trimmed(lines[i - 5]);
         EXPECT_TRUE(value.starts_with("<numer>SPQM ")) << value;
         value = value.substr(7);
@@ -221,7 +221,7 @@ void check_plan(const std::string& bytes, Summary& summary) {
             EXPECT_TRUE(beginnings.insert(b).second) << "beginning " << b << " held twice";
         }
         summary.holders.insert(block.holder);
-        if (block.holder == ORANGE) {
+        if (block.holder == kOrange) {
             if (summary.orange_areas.empty() || summary.orange_areas.back() != block.area) {
                 summary.orange_areas.push_back(block.area);
             }
@@ -272,7 +272,7 @@ TEST(Gendata, SmallScaleHasTheCasesAnEndToEndRunNeeds) {
     EXPECT_EQ(s.orange_without_record, 1U);
     auto orange_has = [&](auto predicate) {
         return std::any_of(s.blocks.begin(), s.blocks.end(), [&](const OperatorBlock& b) {
-            return b.holder == ORANGE && predicate(b.number);
+            return b.holder == kOrange && predicate(b.number);
         });
     };
     EXPECT_TRUE(orange_has([](const std::string& n) { return n.size() == 4 && all_digits(n); }));
@@ -290,10 +290,10 @@ TEST(Gendata, FullScaleCoversEveryAreaCode) {
         << read_bytes(temp.path() / "err");
     const Summary s = check_files(out);
     EXPECT_EQ(s.keys.size(), 65000U);
-    EXPECT_EQ(std::set<std::string>(s.orange_areas.begin(), s.orange_areas.end()), AREA_CODES);
+    EXPECT_EQ(std::set<std::string>(s.orange_areas.begin(), s.orange_areas.end()), kAreaCodes);
     const auto orange_blocks =
         std::count_if(s.blocks.begin(), s.blocks.end(),
-                      [](const OperatorBlock& b) { return b.holder == ORANGE; });
+                      [](const OperatorBlock& b) { return b.holder == kOrange; });
     EXPECT_GT(orange_blocks, 28000);
     EXPECT_LT(orange_blocks, 32000);
     const std::size_t rows = (s.orange_beginnings - s.orange_without_record) * 1000;

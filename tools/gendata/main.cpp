@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
+constexpr std::string_view kUsage =
     "Użycie: korvath_gendata [--scale small|full] [--out FOLDER]\n"
     "  --scale small  małe dane przykładowe (domyślnie; takie jak w examples/)\n"
     "  --scale full   pełna skala: 65 000 wierszy MCdb.csv, ok. 30 000 bloków Orange\n"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--out" && has_value) {
             folder = argv[i + 1];
         } else {
-            std::cerr << "Nieznany lub niepełny argument: " << arg << "\n" << USAGE;
+            std::cerr << "Nieznany lub niepełny argument: " << arg << "\n" << kUsage;
             return 2;
         }
     }

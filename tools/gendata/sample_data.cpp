@@ -34,10 +34,10 @@ private:
     std::uint64_t state_;
 };
 
-constexpr std::uint64_t PLAN_SEED_SMALL = 0x4B6F727661746831ULL;
-constexpr std::uint64_t PLAN_SEED_FULL = 0x4B6F727661746832ULL;
-constexpr std::uint64_t RECORD_SEED = 0x4D43646252656B6FULL;
-constexpr std::size_t MAX_RECORDS = 300000;
+constexpr std::uint64_t kPlanSeedSmall = 0x4B6F727661746831ULL;
+constexpr std::uint64_t kPlanSeedFull = 0x4B6F727661746832ULL;
+constexpr std::uint64_t kRecordSeed = 0x4D43646252656B6FULL;
+constexpr std::size_t kMaxRecords = 300000;
 
 // The data below is written as UTF-8 source text; only ASCII and the Polish letters occur.
 std::string to_cp1250(std::string_view utf8) {
@@ -45,7 +45,7 @@ std::string to_cp1250(std::string_view utf8) {
         char32_t code;
         unsigned char byte;
     };
-    static constexpr Letter LETTERS[] = {
+    static constexpr Letter kLetters[] = {
         {U'Ą', 0xA5}, {U'ą', 0xB9}, {U'Ć', 0xC6}, {U'ć', 0xE6}, {U'Ę', 0xCA}, {U'ę', 0xEA},
         {U'Ł', 0xA3}, {U'ł', 0xB3}, {U'Ń', 0xD1}, {U'ń', 0xF1}, {U'Ó', 0xD3}, {U'ó', 0xF3},
         {U'Ś', 0x8C}, {U'ś', 0x9C}, {U'Ź', 0x8F}, {U'ź', 0x9F}, {U'Ż', 0xAF}, {U'ż', 0xBF},
@@ -63,9 +63,9 @@ std::string to_cp1250(std::string_view utf8) {
         }
         const auto trail = static_cast<unsigned char>(utf8[++i]);
         const char32_t code = ((lead & 0x1FU) << 6) | (trail & 0x3FU);
-        const auto* letter = std::find_if(std::begin(LETTERS), std::end(LETTERS),
+        const auto* letter = std::find_if(std::begin(kLetters), std::end(kLetters),
                                           [code](const Letter& l) { return l.code == code; });
-        if (letter == std::end(LETTERS)) {
+        if (letter == std::end(kLetters)) {
             throw std::logic_error("sample data holds a character outside the Polish alphabet");
         }
         out.push_back(static_cast<char>(letter->byte));
@@ -73,7 +73,7 @@ std::string to_cp1250(std::string_view utf8) {
     return out;
 }
 
-constexpr std::array<int, 49> AREA_CODES = {12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 29, 32,
+constexpr std::array<int, 49> kAreaCodes = {12, 13, 14, 15, 16, 17, 18, 22, 23, 24, 25, 29, 32,
                                             33, 34, 41, 42, 43, 44, 46, 48, 52, 54, 55, 56, 58,
                                             59, 61, 62, 63, 65, 67, 68, 71, 74, 75, 76, 77, 81,
                                             82, 83, 84, 85, 86, 87, 89, 91, 94, 95};
@@ -89,7 +89,7 @@ struct Town {
     int inhabitants;
 };
 
-constexpr Town TOWNS[] = {
+constexpr Town kTowns[] = {
     {12, "Kraków", "Kraków", "małopolskie", "31-042", 800653},
     {12, "Wieliczka", "wielicki", "małopolskie", "32-020", 23716},
     {12, "Skawina", "krakowski", "małopolskie", "32-050", 24319},
@@ -250,7 +250,7 @@ struct Village {
     Gender gender;
 };
 
-constexpr Village VILLAGES[] = {
+constexpr Village kVillages[] = {
     {"Dąbrowa", Gender::feminine},      {"Wola", Gender::feminine},
     {"Wólka", Gender::feminine},        {"Kamionka", Gender::feminine},
     {"Brzozówka", Gender::feminine},    {"Lipnica", Gender::feminine},
@@ -271,23 +271,23 @@ constexpr Village VILLAGES[] = {
     {"Żdżary", Gender::plural},         {"Chróściny", Gender::plural},
 };
 
-constexpr std::array<std::array<std::string_view, 6>, 4> MODIFIERS = {{
+constexpr std::array<std::array<std::string_view, 6>, 4> kModifiers = {{
     {"Górna", "Dolna", "Mała", "Wielka", "Nowa", "Stara"},
     {"Górne", "Dolne", "Małe", "Wielkie", "Nowe", "Stare"},
     {"Górny", "Dolny", "Mały", "Wielki", "Nowy", "Stary"},
     {"Górne", "Dolne", "Małe", "Wielkie", "Nowe", "Stare"},
 }};
 
-constexpr std::string_view ORANGE = "Orange Polska S.A.";
-constexpr std::array<std::string_view, 4> OTHER_OPERATORS = {
+constexpr std::string_view kOrange = "Orange Polska S.A.";
+constexpr std::array<std::string_view, 4> kOtherOperators = {
     "Telefonia Dialog Sp. z o.o.", "Netia S.A.", "Sieć Łączności Wschód Sp. z o.o.",
     "Przedsiębiorstwo Telekomunikacyjne Żuraw S.A."};
 
 std::span<const Town> towns_of(int area) {
-    const auto* first = std::find_if(std::begin(TOWNS), std::end(TOWNS),
+    const auto* first = std::find_if(std::begin(kTowns), std::end(kTowns),
                                      [area](const Town& t) { return t.area == area; });
     const auto* last =
-        std::find_if(first, std::end(TOWNS), [area](const Town& t) { return t.area != area; });
+        std::find_if(first, std::end(kTowns), [area](const Town& t) { return t.area != area; });
     if (first == last) {
         throw std::logic_error("an area code without towns");
     }
@@ -305,7 +305,7 @@ std::string digits(int value, int width) {
 // One line of the locality table, in UTF-8. The content depends on the key alone, so a key
 // carries the same locality at every scale.
 std::string record_line(int key) {
-    Random rng(RECORD_SEED ^ (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL));
+    Random rng(kRecordSeed ^ (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL));
     const int area = key / 10000;
     const auto towns = towns_of(area);
     std::string postal;
@@ -340,21 +340,21 @@ std::string record_line(int key) {
             throw std::logic_error("an area code without a rural commune");
         }
         town = rural[static_cast<std::size_t>(rng.below(static_cast<int>(rural.size())))];
-        const Village& village = VILLAGES[rng.below(static_cast<int>(std::size(VILLAGES)))];
+        const Village& village = kVillages[rng.below(static_cast<int>(std::size(kVillages)))];
         place = village.name;
         if (rng.below(3) == 0) {
             place += ' ';
-            place += MODIFIERS[static_cast<std::size_t>(village.gender)]
-                              [static_cast<std::size_t>(rng.below(6))];
+            place += kModifiers[static_cast<std::size_t>(village.gender)]
+                               [static_cast<std::size_t>(rng.below(6))];
         }
         postal = std::string(town->postal.substr(0, 4)) + digits(rng.below(100), 2);
         post_office = rng.below(2) == 0 ? std::string(town->name) : place;
         commune = town->name;
         inhabitants = 40 + rng.below(2400);
-        constexpr std::array<std::string_view, 10> KINDS = {"wieś",  "wieś",      "wieś", "wieś",
-                                                            "wieś",  "wieś",      "wieś", "kolonia",
-                                                            "osada", "przysiółek"};
-        kind = KINDS[static_cast<std::size_t>(rng.below(10))];
+        constexpr std::array<std::string_view, 10> kKinds = {
+            "wieś", "wieś", "wieś",    "wieś",  "wieś",
+            "wieś", "wieś", "kolonia", "osada", "przysiółek"};
+        kind = kKinds[static_cast<std::size_t>(rng.below(10))];
     }
     std::string line = digits(key, 6);
     for (std::string_view field :
@@ -397,7 +397,7 @@ public:
 
     // Adds records for beginnings that no block holds until the table has `target` records.
     void fill_table(std::span<const int> areas, std::size_t target, Random& rng) {
-        if (target > MAX_RECORDS || target < records_) {
+        if (target > kMaxRecords || target < records_) {
             throw std::invalid_argument("table size out of range");
         }
         while (records_ < target) {
@@ -529,7 +529,7 @@ void add_random_block(Numbering& numbering, int area, int head, std::string_view
 }
 
 SampleFiles make_small_scale() {
-    Random rng(PLAN_SEED_SMALL);
+    Random rng(kPlanSeedSmall);
     Numbering numbering;
 
     // Orange's blocks are fixed so that an end-to-end run knows what to expect: a plain block,
@@ -548,7 +548,7 @@ SampleFiles make_small_scale() {
         {58, 301, "301(5-6)", {5, 6}, true}, {61, 847, "8470", {0}, true},
     };
     for (const Fixed& f : fixed) {
-        numbering.add_block({f.area, f.head, std::string(f.number), ORANGE}, f.digits,
+        numbering.add_block({f.area, f.head, std::string(f.number), kOrange}, f.digits,
                             f.recorded ? 0 : 1000, rng);
     }
 
@@ -568,7 +568,7 @@ SampleFiles make_small_scale() {
             }
             heads.push_back(head);
             const auto holder =
-                OTHER_OPERATORS[static_cast<std::size_t>(rng.below(OTHER_OPERATORS.size()))];
+                kOtherOperators[static_cast<std::size_t>(rng.below(kOtherOperators.size()))];
             add_random_block(numbering, area, head, holder, 250, 150, rng);
             ++n;
         }
@@ -580,29 +580,29 @@ SampleFiles make_small_scale() {
 } // namespace
 
 SampleFiles make_full_scale(std::size_t mcdb_records) {
-    Random rng(PLAN_SEED_FULL);
+    Random rng(kPlanSeedFull);
     Numbering numbering;
-    for (int area : AREA_CODES) {
+    for (int area : kAreaCodes) {
         // Some 612 of the thousand heads of an area are Orange's, about 30,000 blocks in all;
         // some 300 belong to the other operators and the rest are unassigned.
         const int orange_per_mille = 560 + rng.below(105);
         for (int head = 0; head < 1000; ++head) {
             const int draw = rng.below(1000);
             if (draw < orange_per_mille) {
-                add_random_block(numbering, area, head, ORANGE, 20, 30, rng);
+                add_random_block(numbering, area, head, kOrange, 20, 30, rng);
             } else if (draw < orange_per_mille + 300) {
                 const auto holder =
-                    OTHER_OPERATORS[static_cast<std::size_t>(rng.below(OTHER_OPERATORS.size()))];
+                    kOtherOperators[static_cast<std::size_t>(rng.below(kOtherOperators.size()))];
                 add_random_block(numbering, area, head, holder, 60, 100, rng);
             }
         }
     }
-    numbering.fill_table(AREA_CODES, mcdb_records, rng);
+    numbering.fill_table(kAreaCodes, mcdb_records, rng);
     return {numbering.mcdb(), numbering.plan()};
 }
 
 SampleFiles make_sample_files(Scale scale) {
-    return scale == Scale::small ? make_small_scale() : make_full_scale(FULL_MCDB_RECORDS);
+    return scale == Scale::small ? make_small_scale() : make_full_scale(kFullMcdbRecords);
 }
 
 namespace {
@@ -639,8 +639,8 @@ void write_sample_files(const SampleFiles& files, const std::filesystem::path& f
     if (error) {
         fail("Nie można utworzyć folderu", folder, error.value());
     }
-    write_file(folder / MCDB_NAME, files.mcdb);
-    write_file(folder / PLAN_NAME, files.plan);
+    write_file(folder / kMcdbName, files.mcdb);
+    write_file(folder / kPlanName, files.plan);
 }
 
 } // namespace korvath::gendata

@@ -17,12 +17,12 @@ struct SampleFiles {
     std::string plan;
 };
 
-inline constexpr std::string_view MCDB_NAME = "MCdb.csv";
-inline constexpr std::string_view PLAN_NAME = "T1-PSTN.xml";
-inline constexpr std::size_t FULL_MCDB_RECORDS = 65000;
+inline constexpr std::string_view kMcdbName = "MCdb.csv";
+inline constexpr std::string_view kPlanName = "T1-PSTN.xml";
+inline constexpr std::size_t kFullMcdbRecords = 65000;
 
 // Small: a few hundred lines each, Orange blocks in four area codes, twelve beginnings.
-// Full: FULL_MCDB_RECORDS table lines and about 30,000 Orange blocks over every area code.
+// Full: kFullMcdbRecords table lines and about 30,000 Orange blocks over every area code.
 SampleFiles make_sample_files(Scale scale);
 
 // The full-scale plan with a table of exactly `mcdb_records` data lines (at most 400,000).
