@@ -5,6 +5,7 @@
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
+#include "platform/file_descriptor.h"
 #include "platform/window_port.h"
 #include "quiet_window.h"
 
@@ -101,24 +102,18 @@ RunResult write_plain(const fs::path& folder, const std::vector<std::uintmax_t>&
     const auto start = Clock::now();
     for (std::size_t f = 0; f < file_sizes.size(); ++f) {
         const fs::path file = folder / ("plain_" + std::to_string(f) + ".bin");
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        const korvath::platform::FileDescriptor fd(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!fd.is_open()) {
             throw std::runtime_error("open " + file.string() + ": " + std::strerror(errno));
         }
+        // The same write call as the area files use, so a full disk ends this loop too.
         std::uintmax_t remaining = file_sizes[f];
         while (remaining > 0) {
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, block.size()));
-            const ssize_t written = ::write(fd, block.data(), n);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw std::runtime_error("write: " + std::string(std::strerror(errno)));
-            }
-            remaining -= static_cast<std::uintmax_t>(written);
+            remaining -= korvath::platform::write_some(fd, block.data(), n, file);
         }
-        ::close(fd);
     }
     if (until_synced) {
         ::sync();

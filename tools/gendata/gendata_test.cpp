@@ -1,5 +1,7 @@
 // Runs the sample-data generator as a user would and reads its files the way the program does:
 // the table by ";" columns, the plan by fixed line offsets around each operator line.
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,26 +26,6 @@ const std::set<std::string> kAreaCodes = {
     "33", "34", "41", "42", "43", "44", "46", "48", "52", "54", "55", "56", "58",
     "59", "61", "62", "63", "65", "67", "68", "71", "74", "75", "76", "77", "81",
     "82", "83", "84", "85", "86", "87", "89", "91", "94", "95"};
-
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& tag)
-        : path_(fs::temp_directory_path() /
-                ("korvath_gendata_" + tag + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -249,7 +231,7 @@ Summary check_files(const fs::path& folder) {
 }
 
 TEST(Gendata, SmallScaleIsReproducibleAndMatchesExamples) {
-    TempFolder temp("small");
+    korvath::testing::TempDir temp;
     for (const char* run : {"first", "second/nested"}) {
         const fs::path out = temp.path() / run;
         ASSERT_EQ(run_generator("--scale small --out '" + out.string() + "'", temp.path() / "err"),
@@ -284,7 +266,7 @@ TEST(Gendata, SmallScaleHasTheCasesAnEndToEndRunNeeds) {
 }
 
 TEST(Gendata, FullScaleCoversEveryAreaCode) {
-    TempFolder temp("full");
+    korvath::testing::TempDir temp;
     const fs::path out = temp.path() / "out";
     ASSERT_EQ(run_generator("--scale full --out '" + out.string() + "'", temp.path() / "err"), 0)
         << read_bytes(temp.path() / "err");
@@ -304,7 +286,7 @@ TEST(Gendata, FullScaleCoversEveryAreaCode) {
 }
 
 TEST(Gendata, RefusesBadArgumentsAndUnwritableFolders) {
-    TempFolder temp("bad");
+    korvath::testing::TempDir temp;
     const fs::path blocker = temp.path() / "plik";
     std::ofstream(blocker) << "x";
     struct Case {
