@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package needed to build, test and run Korvath.
+# With "windows", also what the Windows build needs: the cross compiler, wine, Qt's source tools.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,15 @@ packages=(
     # rendering the icon's PNGs (tools/make_icons.sh)
     librsvg2-bin
 )
+if [ "${1:-}" = windows ]; then
+    packages+=(
+        # cross compiler (posix threads) and the static Qt kit's build from Debian's source
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        mingw-w64-x86-64-dev ninja-build dpkg-dev googletest
+        # running the Windows program and its tests (xclip: the desktop test pastes into wine)
+        wine wine64 xclip
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Set-up, release build and every test. Pass "asan" to build and test under the sanitizers instead.
+# Set-up, release build and every test. Pass "asan" to build and test under the sanitizers instead,
+# or "windows" to cross-build korvath.exe and run its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
-bash tools/setup.sh
+if [ "$preset" = windows ]; then
+    bash tools/setup.sh windows
+    bash tools/build-qt-windows.sh
+    bash tools/wine-prefix.sh build/windows/wine
+else
+    bash tools/setup.sh
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"

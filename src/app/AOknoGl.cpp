@@ -9,6 +9,7 @@
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -219,7 +220,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    SaveDialog1->setDirectory(QString::fromStdString(folder_.string()));
+    SaveDialog1->setDirectory(
+        QString::fromStdU16String(korvath::platform::text_from_path(folder_)));
     // The date text comes in the user's short format; characters that no file name may hold
     // (the "/" of "12/15/26") become "-", so that the proposed name can be saved as it stands.
     const QString data = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+
+#if defined(_WIN32)
+#include <algorithm>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace korvath::app {
 
@@ -21,6 +29,29 @@ namespace {
 
 bool forbidden_in_file_name(QChar c) {
     return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
+}
+
+#if defined(_WIN32)
+// The system's code for the call that just failed.
+int system_error() {
+    return static_cast<int>(GetLastError());
+}
+
+// Writes through the file's own handle, so that a failure carries the system's own error code.
+void write_all(const QSaveFile& file, std::string_view bytes, const fs::path& path) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(file.handle())));
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+            throw IoError(system_error(), path);
+        }
+        bytes.remove_prefix(written);
+    }
+}
+#else
+int system_error() {
+    return errno;
 }
 
 // Writes through the descriptor, so that a failure carries the system's own error code.
@@ -53,6 +84,7 @@ void write_to_device(const fs::path& path, std::string_view bytes) {
         throw IoError(error, path);
     }
 }
+#endif
 
 } // namespace
 
@@ -67,6 +99,11 @@ QString proposed_report_name(const QString& date_text) {
 }
 
 void write_file_replacing(const QString& path, std::string_view bytes) {
+#if defined(_WIN32)
+    const fs::path named = platform::path_from_text(path.toStdU16String());
+    const QFileInfo target(path);
+    SetLastError(0);
+#else
     const fs::path named = QFile::encodeName(path).toStdString();
     const QFileInfo target(path); // follows links
     if (target.exists() && !target.isFile() && !target.isDir()) {
@@ -74,28 +111,37 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
         write_to_device(named, bytes);
         return;
     }
+#endif
 
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
+#if !defined(_WIN32)
     errno = 0;
+#endif
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // QSaveFile refuses a folder and a file that may not be written before it tries to
         // open anything; otherwise errno still holds the reason of the open that failed.
-        const int code = errno;
+        const int code = system_error();
         if (target.isDir()) {
-            throw FileCreateError(named, EISDIR);
+            throw FileCreateError(named, platform::error_codes::is_a_folder);
         }
         if (target.exists() && !target.isWritable()) {
-            throw FileCreateError(named, EACCES);
+            throw FileCreateError(named, platform::error_codes::access_denied);
         }
-        throw FileCreateError(named, code != 0 ? code : EIO);
+        throw FileCreateError(named, code != 0 ? code : platform::error_codes::io_failure);
     }
     // Unbuffered, so commit() has nothing left to write. On a failure the temporary file is
     // removed when `file` goes out of scope uncommitted.
+#if defined(_WIN32)
+    write_all(file, bytes, named);
+    SetLastError(0);
+#else
     write_all(static_cast<int>(file.handle()), bytes, named);
     errno = 0;
+#endif
     if (!file.commit()) {
-        throw IoError(errno != 0 ? errno : EIO, named);
+        const int code = system_error();
+        throw IoError(code != 0 ? code : platform::error_codes::io_failure, named);
     }
 }
 

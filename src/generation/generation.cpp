@@ -115,7 +115,7 @@ void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
     std::u16string name = u"kierunkowy_";
     name += kierunek;
     name += u".csv";
-    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::to_utf8(name));
+    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::path_from_text(name));
     if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
         s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.header);

@@ -1,12 +1,17 @@
 #include "platform/cp1250.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf16.h>
-
-#include <array>
-#include <cstdint>
+#endif
 
 namespace korvath::platform {
 
@@ -50,30 +55,98 @@ const EncodeTable& encode_table() {
     return table;
 }
 
-bool is_combining_mark(UChar32 c) {
-    const auto type = u_charType(c);
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
-           type == U_COMBINING_SPACING_MARK;
+bool is_lead(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_trail(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+char32_t code_point(char16_t lead, char16_t trail) {
+    return 0x10000 + ((char32_t{lead} - 0xD800) << 10) + (char32_t{trail} - 0xDC00);
 }
 
-// Byte for a character outside the code page: the base of its canonical decomposition when
-// everything after the base is a combining mark, else '?'.
-char look_alike(UChar32 c) {
+// The canonical decomposition of one character as a base followed by what comes after it;
+// false when the character has none.
+#if defined(_WIN32)
+bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
+    wchar_t in[2];
+    int in_length = 1;
+    if (c > 0xFFFF) {
+        in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        in_length = 2;
+    } else {
+        in[0] = static_cast<wchar_t>(c);
+    }
+    wchar_t out[32];
+    const int length = NormalizeString(NormalizationD, in, in_length, out, 32);
+    if (length <= 0 || (length == in_length && std::equal(in, in + in_length, out)))
+        return false;
+    std::u16string decomposed(reinterpret_cast<const char16_t*>(out),
+                              static_cast<std::size_t>(length));
+    const bool pair = decomposed.size() > 1 && is_lead(decomposed[0]) && is_trail(decomposed[1]);
+    base = pair ? code_point(decomposed[0], decomposed[1]) : decomposed[0];
+    rest = decomposed.substr(pair ? 2 : 1);
+    return true;
+}
+
+// Nonspacing, enclosing and spacing combining marks, as the system classifies them.
+bool only_combining_marks(const std::u16string& text) {
+    if (text.empty())
+        return true;
+    std::wstring units(text.begin(), text.end());
+    std::basic_string<WORD> types(units.size(), 0);
+    if (!GetStringTypeW(CT_CTYPE3, units.data(), static_cast<int>(units.size()), types.data()))
+        return false;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (is_trail(text[i]))
+            continue;
+        if ((types[i] & (C3_NONSPACING | C3_VOWELMARK)) == 0)
+            return false;
+    }
+    return true;
+}
+#else
+bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status))
-        return '?';
+        return false;
     icu::UnicodeString decomposed;
-    if (!nfd->getDecomposition(c, decomposed) || decomposed.isEmpty())
+    if (!nfd->getDecomposition(static_cast<UChar32>(c), decomposed) || decomposed.isEmpty())
+        return false;
+    base = static_cast<char32_t>(decomposed.char32At(0));
+    const int32_t after = decomposed.moveIndex32(0, 1);
+    const icu::UnicodeString& units = decomposed;
+    rest.assign(reinterpret_cast<const char16_t*>(units.getBuffer()) + after,
+                static_cast<std::size_t>(decomposed.length() - after));
+    return true;
+}
+
+bool only_combining_marks(const std::u16string& text) {
+    const icu::UnicodeString marks(false, reinterpret_cast<const UChar*>(text.data()),
+                                   static_cast<int32_t>(text.size()));
+    for (int32_t i = 0; i < marks.length(); i = marks.moveIndex32(i, 1)) {
+        const auto type = u_charType(marks.char32At(i));
+        if (type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK &&
+            type != U_COMBINING_SPACING_MARK)
+            return false;
+    }
+    return true;
+}
+#endif
+
+// Byte for a character outside the code page: the base of its canonical decomposition when
+// everything after the base is a combining mark, else '?'.
+char look_alike(char32_t c) {
+    char32_t base = 0;
+    std::u16string rest;
+    if (!decompose(c, base, rest))
         return '?';
-    const UChar32 base = decomposed.char32At(0);
     if (base > 0xFFFF || (base != 0 && encode_table().bytes[static_cast<std::size_t>(base)] == 0))
         return '?';
-    for (int32_t i = decomposed.moveIndex32(0, 1); i < decomposed.length();
-         i = decomposed.moveIndex32(i, 1)) {
-        if (!is_combining_mark(decomposed.char32At(i)))
-            return '?';
-    }
+    if (!only_combining_marks(rest))
+        return '?';
     return base == 0 ? '\0'
                      : static_cast<char>(encode_table().bytes[static_cast<std::size_t>(base)]);
 }
@@ -104,12 +177,12 @@ void cp1250_encode_append(std::u16string_view text, std::string& out) {
             out.push_back(static_cast<char>(byte));
             continue;
         }
-        if (U16_IS_LEAD(unit) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
-            out.push_back(look_alike(U16_GET_SUPPLEMENTARY(unit, text[i + 1])));
+        if (is_lead(unit) && i + 1 < text.size() && is_trail(text[i + 1])) {
+            out.push_back(look_alike(code_point(unit, text[i + 1])));
             ++i;
             continue;
         }
-        out.push_back(U16_IS_SURROGATE(unit) ? '?' : look_alike(unit));
+        out.push_back(is_lead(unit) || is_trail(unit) ? '?' : look_alike(unit));
     }
 }
 

@@ -17,11 +17,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// System error codes are the system's own: errno values on POSIX, GetLastError() values on
+// Windows. The codes the program raises itself, under one name on every system:
+namespace error_codes {
+extern const int not_found;
+extern const int folder_not_found; // a file named in a folder that is not there
+extern const int not_a_folder;     // a file named in a "folder" that is a file
+extern const int is_a_folder;
+extern const int busy;
+extern const int bad_handle;
+extern const int invalid_argument;
+extern const int no_space;
+extern const int access_denied;
+extern const int io_failure;
+} // namespace error_codes
+
 // The code of a file that exists but is not a regular file (a pipe, socket or device) where only
 // a regular file will do; no system error has this value.
 inline constexpr int not_a_regular_file = -1;
 
-// The system's own description of an errno value, or ours for not_a_regular_file.
+// The system's own description of a system error code, or ours for not_a_regular_file.
 std::string system_reason(int error_code);
 
 // A file exists (or should) but cannot be opened for reading.

@@ -1,5 +1,6 @@
 // Opening files: the one owner of a descriptor, the checks made when an input or an output is
-// opened, and the identity by which two names of one file are recognised.
+// opened, and the identity by which two names of one file are recognised. Descriptors are the C
+// runtime's on every system; on Windows the file is opened by CreateFileW with its sharing mode.
 #pragma once
 
 #include <compare>
@@ -33,7 +34,7 @@ public:
         fd_ = -1;
         return fd;
     }
-    // 0, or the errno of a failed close. The descriptor is gone either way.
+    // 0, or the system's code for a failed close. The descriptor is gone either way.
     int close() noexcept;
 
 private:
@@ -47,20 +48,36 @@ struct FileIdentity {
     friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// Opens an input for reading. Only a regular file is read: a folder fails with EISDIR, any other
-// kind (pipe, socket, device) with not_a_regular_file, and the open itself never waits for a
-// writer. Failure: FileOpenError naming the path.
+// Opens an input for reading. Only a regular file is read: a folder fails with
+// error_codes::is_a_folder, any other kind (pipe, socket, device) with not_a_regular_file, and the
+// open itself never waits for a writer. On Windows others may read the file meanwhile but nobody
+// may write it, and a file someone is writing is not opened. Failure: FileOpenError naming the
+// path.
 FileDescriptor open_input(const std::filesystem::path& path);
 
 // Opens an output for writing at its end, created when missing and never emptied here. The open
-// never waits for a reader: a pipe without one fails. Failure: IoError naming the path.
+// never waits for a reader: a pipe without one fails. On Windows others may read the file
+// meanwhile but nobody else may write it. Failure: IoError naming the path.
 FileDescriptor open_output(const std::filesystem::path& path);
+
+// The size of an open file, as a first guess for reading it whole (0 where the system says
+// nothing). Failure: IoError naming the path.
+std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path);
+
+// Empties a regular file; other kinds have nothing to empty. Failure: IoError naming the path.
+void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path);
+
+// One read of at most size bytes; 0 at the end of the file. Interruptions are retried.
+// Failure: IoError naming the path.
+std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
+                      const std::filesystem::path& path);
 
 // Failure: IoError naming the path.
 FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path);
 
-// One write(2) of size > 0 bytes that took at least one byte; returns how many. Interruptions are
-// retried. Failure: IoError naming the path, ENOSPC when the file takes nothing without saying why.
+// One write of size > 0 bytes that took at least one byte; returns how many. Interruptions are
+// retried. Failure: IoError naming the path, error_codes::no_space when the file takes nothing
+// without saying why.
 std::size_t write_some(const FileDescriptor& fd, const char* data, std::size_t size,
                        const std::filesystem::path& path);
 

@@ -2,10 +2,7 @@
 
 #include "platform/errors.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvath::platform {
 
@@ -22,7 +19,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::open(const std::filesystem::path& path) {
     if (is_open()) {
-        throw IoError(EBUSY, path_);
+        throw IoError(error_codes::busy, path_);
     }
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
@@ -33,13 +30,7 @@ void OutputFile::open(const std::filesystem::path& path) {
 }
 
 void OutputFile::truncate() {
-    struct stat info {};
-    if (::fstat(fd_.get(), &info) != 0) {
-        throw IoError(errno, path_);
-    }
-    if (S_ISREG(info.st_mode) && ::ftruncate(fd_.get(), 0) != 0) {
-        throw IoError(errno, path_);
-    }
+    truncate_file(fd_, path_);
 }
 
 FileIdentity OutputFile::identity() const {
@@ -62,17 +53,17 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::make_room(std::size_t n) {
     if (!is_open()) {
-        throw IoError(EBADF, path_);
+        throw IoError(error_codes::bad_handle, path_);
     }
     if (n > capacity_) {
-        throw IoError(EINVAL, path_);
+        throw IoError(error_codes::invalid_argument, path_);
     }
     flush();
 }
 
 void OutputFile::flush() {
     if (!is_open()) {
-        throw IoError(EBADF, path_);
+        throw IoError(error_codes::bad_handle, path_);
     }
     while (begin_ < end_) {
         begin_ += write_some(fd_, buffer_.get() + begin_, end_ - begin_, path_);

@@ -2,9 +2,13 @@
 
 #include "platform/errors.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unicode/ustring.h>
+#endif
 
 namespace korvath::platform {
 
@@ -73,7 +77,8 @@ std::size_t utf8_piece_end(std::string_view text, std::size_t limit) {
     return end == 0 || is_utf8_continuation(text[end]) ? limit : end;
 }
 
-// ICU counts in 32 bits, so long texts go through it in pieces that end between characters.
+// ICU and Windows count in 32 bits, so long texts go through it in pieces that end between
+// characters.
 template <class Convert>
 bool utf8_in_pieces(std::string_view text, std::size_t piece_size, std::u16string& out,
                     Convert convert) {
@@ -88,6 +93,33 @@ bool utf8_in_pieces(std::string_view text, std::size_t piece_size, std::u16strin
     return true;
 }
 
+#if defined(_WIN32)
+// Appends one piece through the system's own conversion; with `substitute` an ill-formed sequence
+// becomes U+FFFD, without it the conversion fails.
+bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& out) {
+    const DWORD flags = substitute ? 0 : MB_ERR_INVALID_CHARS;
+    const auto source_length = static_cast<int>(piece.size());
+    const int length = MultiByteToWideChar(CP_UTF8, flags, piece.data(), source_length, nullptr, 0);
+    if (length == 0)
+        return false;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    return MultiByteToWideChar(CP_UTF8, flags, piece.data(), source_length,
+                               reinterpret_cast<wchar_t*>(out.data() + start), length) == length;
+}
+
+// Appends one piece; a lone surrogate becomes U+FFFD.
+void append_utf16_piece(std::u16string_view piece, std::string& out) {
+    const auto* source = reinterpret_cast<const wchar_t*>(piece.data());
+    const auto source_length = static_cast<int>(piece.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, source, source_length, nullptr, 0, nullptr, nullptr);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    WideCharToMultiByte(CP_UTF8, 0, source, source_length, out.data() + start, length, nullptr,
+                        nullptr);
+}
+#else
 // Appends one piece; with `substitute` an ill-formed sequence becomes U+FFFD, without it the
 // conversion fails.
 bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& out) {
@@ -111,6 +143,21 @@ bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& 
     return U_SUCCESS(status);
 }
 
+// Appends one piece; a lone surrogate becomes U+FFFD.
+void append_utf16_piece(std::u16string_view piece, std::string& out) {
+    const auto* source = reinterpret_cast<const UChar*>(piece.data());
+    const auto source_length = static_cast<int32_t>(piece.size());
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8WithSub(nullptr, 0, &length, source, source_length, 0xFFFD, nullptr, &status);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data() + start, length, &length, source, source_length, 0xFFFD, nullptr,
+                       &status);
+}
+#endif
+
 } // namespace
 
 std::string to_utf8(std::u16string_view text, std::size_t piece_size) {
@@ -121,16 +168,7 @@ std::string to_utf8(std::u16string_view text, std::size_t piece_size) {
         // A surrogate pair stays in one piece.
         if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
             --end;
-        const auto* source = reinterpret_cast<const UChar*>(text.data());
-        const auto source_length = static_cast<int32_t>(end);
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t length = 0;
-        u_strToUTF8WithSub(nullptr, 0, &length, source, source_length, 0xFFFD, nullptr, &status);
-        const std::size_t start = out.size();
-        out.resize(start + static_cast<std::size_t>(length));
-        status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(out.data() + start, length, &length, source, source_length, 0xFFFD,
-                           nullptr, &status);
+        append_utf16_piece(text.substr(0, end), out);
         text.remove_prefix(end);
     }
     return out;
@@ -152,5 +190,32 @@ std::optional<std::u16string> from_utf8_strict(std::string_view text, std::size_
         return std::nullopt;
     return out;
 }
+
+#if defined(_WIN32)
+std::filesystem::path path_from_text(std::u16string_view text) {
+    return std::filesystem::path(std::wstring(text.begin(), text.end()));
+}
+
+std::u16string text_from_path(const std::filesystem::path& path) {
+    const std::wstring& name = path.native();
+    return std::u16string(name.begin(), name.end());
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+    return to_utf8(text_from_path(path));
+}
+#else
+std::filesystem::path path_from_text(std::u16string_view text) {
+    return std::filesystem::path(to_utf8(text));
+}
+
+std::u16string text_from_path(const std::filesystem::path& path) {
+    return from_utf8(path.native());
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+    return path.native();
+}
+#endif
 
 } // namespace korvath::platform

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,12 @@ std::u16string from_utf8(std::string_view text, std::size_t piece_size = utf8_pi
 // Nothing when the bytes hold an ill-formed sequence.
 std::optional<std::u16string> from_utf8_strict(std::string_view text,
                                                std::size_t piece_size = utf8_piece_size);
+
+// A file name from text and back: UTF-8 bytes on POSIX, the wide form on Windows, so that no name
+// passes through an 8-bit code page. A name that is not valid UTF-8 gets U+FFFD in its text.
+std::filesystem::path path_from_text(std::u16string_view text);
+std::u16string text_from_path(const std::filesystem::path& path);
+// The name as UTF-8, for messages.
+std::string path_utf8(const std::filesystem::path& path);
 
 } // namespace korvath::platform

@@ -5,10 +5,6 @@
 #include "platform/file_descriptor.h"
 #include "platform/text.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace korvath::platform {
 
 namespace {
@@ -73,27 +69,19 @@ std::u16string decode_text_file(std::string_view bytes) {
 
 std::string read_file_bytes(const std::filesystem::path& path) {
     const FileDescriptor fd = open_input(path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw IoError(errno, path);
 
-    // Read straight into the result; the size from fstat is only a first guess, since the file
+    // Read straight into the result; the size is only a first guess, since the file
     // may change while it is read (and files such as those of /proc say 0).
     std::string bytes;
     std::size_t used = 0;
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    bytes.resize(size_of(fd, path) + 1);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError(errno, path);
-        }
+        const std::size_t got = read_some(fd, bytes.data() + used, bytes.size() - used, path);
         if (got == 0)
             break;
-        used += static_cast<std::size_t>(got);
+        used += got;
     }
     bytes.resize(used);
     return bytes;

@@ -12,11 +12,13 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
-#include <grp.h>
 #include <string_view>
+#if !defined(_WIN32)
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,6 +46,7 @@ QString expected_name_today() {
     return QStringLiteral("raport_") + date + QStringLiteral(".txt");
 }
 
+#if !defined(_WIN32)
 // The saves that depend on who may write what run in a child process of this test program (see
 // main), as an kUnprivileged user when the tests run as root, for whom permission bits mean
 // nothing. The child's output is the error message, if any.
@@ -82,6 +85,7 @@ int save_as_child(const char* path, const char* bytes) {
         return 1;
     }
 }
+#endif
 
 } // namespace
 
@@ -242,6 +246,8 @@ private slots:
         QVERIFY(boxes_->boxes.empty());
     }
 
+#if !defined(_WIN32)
+    // Links and permission bits: POSIX.
     void link_followed_and_permissions_kept() {
         start({});
         QVERIFY(QDir(program_->dir.path()).mkdir(QStringLiteral("cel")));
@@ -262,12 +268,15 @@ private slots:
                  QStringList{QStringLiteral("raport.txt")});
     }
 
+#endif
+
     void create_errors_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
-        QTest::newRow("missing folder") << "nie_ma/raport.txt" << ENOENT;
-        QTest::newRow("under a regular file") << "plik.txt/raport.txt" << ENOTDIR;
-        QTest::newRow("a folder") << "folder" << EISDIR;
+        using namespace korvath::platform::error_codes;
+        QTest::newRow("missing folder") << "nie_ma/raport.txt" << folder_not_found;
+        QTest::newRow("under a regular file") << "plik.txt/raport.txt" << not_a_folder;
+        QTest::newRow("a folder") << "folder" << is_a_folder;
     }
     void create_errors() {
         QFETCH(QString, name);
@@ -293,6 +302,8 @@ private slots:
     // Who may write: a read-only file is refused even where a new file could take its place; a
     // writable file in a folder without write access is written in place; a new file there
     // cannot be created. As root these run in a child as an kUnprivileged user.
+#if !defined(_WIN32)
+    // Who may write, devices and file-size limits are made the POSIX way.
     void write_access_respected() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -383,12 +394,15 @@ private slots:
         QCOMPARE(read_all(program_->path("raport.txt")), QByteArray("starszy raport\r\n"));
         QCOMPARE(folder_entries(), before);
     }
+#endif
 };
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
     if (argc == 4 && argv[1] == kSaveMode) {
         return save_as_child(argv[2], argv[3]);
     }
+#endif
     TestReport tests;
     return run_tests(tests, argc, argv);
 }

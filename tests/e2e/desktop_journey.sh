@@ -8,6 +8,7 @@
 # Every wait is bounded; a failure names its step and leaves a screenshot of the display.
 # Text goes into the dialog through the clipboard, never typed: typed letters outside the
 # keyboard map (the report path's Polish letters) can be dropped.
+# With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
 set -eEuo pipefail
 
 program=$1
@@ -22,6 +23,17 @@ mkdir -p "$shots"
 app_pid=""
 xvfb_pid=""
 clip_pid=""
+exe=korvath
+launcher=()
+select_all=(ctrl+a)
+dialog_path() { echo "$1"; }
+if [ "${E2E_WINE:-}" = 1 ]; then
+    exe=korvath.exe
+    launcher=(wine)
+    # Windows' own edit fields know no ctrl+a.
+    select_all=(End shift+Home)
+    dialog_path() { winepath -w "$1" 2>/dev/null; }
+fi
 step="start"
 
 # Ends a child and waits until it is gone (killed outright after 5 s), so that a display is
@@ -39,6 +51,7 @@ stop() {
 cleanup() {
     [ -n "$app_pid" ] && stop "$app_pid"
     [ -n "$clip_pid" ] && stop "$clip_pid"
+    if ((${#launcher[@]})); then wineserver -k 2>/dev/null || true; fi
     [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
     if [ -z "${E2E_KEEP:-}" ] && [ "${failed:-0}" = 0 ]; then rm -rf "$work"; fi
 }
@@ -121,10 +134,10 @@ enter_text() {
     for ((try = 0; try < 5; try++)); do
         set_clipboard "$text"
         focus "$dialog"
-        xdo key --clearmodifiers ctrl+a ctrl+v || true
+        xdo key --clearmodifiers "${select_all[@]}" ctrl+v || true
         # A marker in the clipboard, so that a copy that did not happen cannot pass for one.
         set_clipboard "<nothing copied>"
-        xdo key --clearmodifiers ctrl+a ctrl+c || true
+        xdo key --clearmodifiers "${select_all[@]}" ctrl+c || true
         for ((i = 0; i < 20; i++)); do
             got=$(clipboard)
             [ "$got" = "$text" ] && return 0
@@ -141,13 +154,13 @@ place_program() {
     if [ -d "$program" ]; then
         cp -R "$program/." "$folder/"
     else
-        cp "$program" "$folder/korvath"
+        cp "$program" "$folder/$exe"
     fi
 }
 
 start_program() {
     local folder=$1
-    "$folder/korvath" >"$work/app.log" 2>&1 &
+    "${launcher[@]}" "$folder/$exe" >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -209,7 +222,7 @@ report="$work/raporty z dnia/raport_łódź.txt"
 mkdir -p "$(dirname "$report")"
 click "$main" 656 361
 dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save dialog did not open"
-enter_text "$dialog" "$report"
+enter_text "$dialog" "$(dialog_path "$report")"
 focus "$dialog"
 xdo key --clearmodifiers Return
 box=$(wait_window Velmora 10) || fail "no notice after saving the report"

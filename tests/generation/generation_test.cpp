@@ -250,12 +250,14 @@ TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
     EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121444"));
 }
 
-// Where letter case is ignored, "1a" and "1A" name one file; a link does the same here. The
-// second code must append to what the first wrote, not start the file anew.
+// Where letter case is ignored (Windows), "1a" and "1A" name one file; elsewhere a link does the
+// same. The second code must append to what the first wrote, not start the file anew.
 TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
     fs::create_directory(gotowe());
     write_bytes(gotowe() / "kierunkowy_1a.csv", "from an earlier run\r\n");
+#if !defined(_WIN32)
     fs::create_symlink("kierunkowy_1a.csv", gotowe() / "kierunkowy_1A.csv");
+#endif
 
     run({
         {.number_element = "SPQM 1111", .area_code = "1a"},
@@ -264,7 +266,9 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
     });
     EXPECT_TRUE(area_file("1a") == kHeaderLine + "\r\n" + bare_rows("1a1111") +
                                        bare_rows("1A2222") + bare_rows("1a3333"));
+#if !defined(_WIN32)
     EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
+#endif
     // The log, the summaries and the counters still go by code.
     EXPECT_EQ(
         log(),
@@ -457,11 +461,12 @@ TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
 TEST_F(Failure, OutputFolderThatCannotBeMade) {
     write_bytes(gotowe(), "a file where the folder belongs");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
-    EXPECT_EQ(e.code(), ENOTDIR);
+    EXPECT_EQ(e.code(), platform::error_codes::not_a_folder);
     EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
     EXPECT_TRUE(window.log.empty());
 }
 
+#if !defined(_WIN32) // /dev/full
 TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -475,6 +480,7 @@ TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     EXPECT_LT(gen().Licznik_ogolny, 1000);
     EXPECT_EQ(gen().Licznik_kierunku, gen().Licznik_ogolny);
 }
+#endif
 
 TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
     for (const std::string code : {"1/", "\\1", "<1", "1>", "1:", "\"1", "1|", "?1", "1*", "1\t"}) {

@@ -57,7 +57,13 @@ TEST(OutputFile, TwoNamesOfOneFileShareAnIdentity) {
     TempDir dir;
     dir.write("a.txt", "");
     dir.write("b.txt", "");
+#if defined(_WIN32)
+    // A symbolic link needs a privilege on Windows; another letter case names the file there.
+    const char* other_name = "A.TXT";
+#else
     std::filesystem::create_symlink("a.txt", dir / "link.txt");
+    const char* other_name = "link.txt";
+#endif
     std::filesystem::create_hard_link(dir / "a.txt", dir / "hard.txt");
     const auto identity = [&](const char* name) {
         OutputFile file(8);
@@ -66,7 +72,7 @@ TEST(OutputFile, TwoNamesOfOneFileShareAnIdentity) {
         file.close();
         return id;
     };
-    EXPECT_EQ(identity("link.txt"), identity("a.txt"));
+    EXPECT_EQ(identity(other_name), identity("a.txt"));
     EXPECT_EQ(identity("hard.txt"), identity("a.txt"));
     EXPECT_NE(identity("b.txt"), identity("a.txt"));
 }
@@ -90,13 +96,14 @@ TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
         file.open(path);
         FAIL() << "no error";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), ENOENT);
+        EXPECT_EQ(e.code(), error_codes::folder_not_found);
         EXPECT_NE(std::string(e.what()).find("a.txt"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(file.is_open());
     EXPECT_THROW(file.write("x"), IoError);
 }
 
+#if !defined(_WIN32) // /dev/full
 TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -117,6 +124,7 @@ TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
     file.abandon();
     EXPECT_FALSE(file.is_open());
 }
+#endif
 
 } // namespace
 } // namespace korvath::platform
