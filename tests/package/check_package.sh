@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The portable archive as a user gets it: build it, unpack it into an empty folder, check that
-# every library resolves and that Qt, ICU and the platform plugin come from the folder itself,
-# then run the desktop journey against the unpacked program.
+# The portable archive as a user gets it: build it, unpack it into an empty folder, check what it
+# holds and what it needs from the system, then run the desktop journey against the unpacked
+# program. A .tar.gz is the Linux folder: every library resolves, and Qt, ICU and the platform
+# plugin come from the folder itself. A .zip is the Windows folder: korvath.exe imports only
+# Windows' own DLLs and the journey runs under wine.
 # Usage: check_package.sh BUILD_DIR ARCHIVE_NAME JOURNEY_SCRIPT X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 set -euo pipefail
 
@@ -29,18 +31,39 @@ cmake --build "$build" --target package >"$work/package.log" 2>&1 ||
 [ -f "$build/$archive" ] || fail "no $archive in $build"
 echo "package: $archive, $(stat -c %s "$build/$archive") bytes"
 mkdir "$work/unpacked"
-tar -xzf "$build/$archive" -C "$work/unpacked"
-top=$(basename "$archive" .tar.gz)
-folder="$work/unpacked/$top"
-[ -d "$folder" ] || fail "the archive does not hold the folder $top"
+(cd "$work/unpacked" && cmake -E tar xf "$build/$archive")
+folder=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
+[ "$(echo "$folder" | wc -l)" = 1 ] || fail "the archive does not hold exactly one folder"
 
-for f in korvath CZYTAJ.txt THIRD-PARTY-NOTICES.txt qt.conf przyklady/MCdb.csv przyklady/T1-PSTN.xml \
-    translations/qtbase_pl.qm fonts/tahoma.ttf fonts/tahomabd.ttf plugins/platforms/libqxcb.so; do
+for f in CZYTAJ.txt THIRD-PARTY-NOTICES.txt przyklady/MCdb.csv przyklady/T1-PSTN.xml \
+    translations/qtbase_pl.qm; do
     [ -f "$folder/$f" ] || fail "the folder has no $f"
 done
 cmp -s "$folder/przyklady/MCdb.csv" "$examples/MCdb.csv" || fail "przyklady/MCdb.csv differs"
 [ "$(head -c 3 "$folder/CZYTAJ.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
     fail "CZYTAJ.txt does not begin with the UTF-8 byte-order mark"
+
+if [[ $archive == *.zip ]]; then
+    [ -f "$folder/korvath.exe" ] || fail "the folder has no korvath.exe"
+    # Windows' own DLLs only: none from Qt, the C++ runtime or the thread library, none shipped
+    # beside the program.
+    imports=$(x86_64-w64-mingw32-objdump -p "$folder/korvath.exe" | sed -n 's/^\s*DLL Name: //p')
+    [ -n "$imports" ] || fail "no imports read from korvath.exe"
+    if echo "$imports" | grep -Ei '^(qt|libstdc|libgcc|libwinpthread)'; then
+        fail "korvath.exe needs the DLLs above"
+    fi
+    [ -z "$(find "$folder" -iname '*.dll')" ] || fail "DLLs in the folder"
+
+    E2E_WINE=1 bash "$journey" "$folder" "$x11_close" "$examples" "$expected" ||
+        fail "the desktop journey under wine failed"
+    echo "package: 1 passed, 0 failed"
+    exit 0
+fi
+
+# --- Linux
+for f in korvath qt.conf fonts/tahoma.ttf fonts/tahomabd.ttf plugins/platforms/libqxcb.so; do
+    [ -f "$folder/$f" ] || fail "the folder has no $f"
+done
 
 # --- every ELF file resolves every library, the bundled ones inside the folder
 bundled='libQt6|libicu|libxkbcommon|libxcb-(icccm|image|keysyms|render-util|util)\.|libdouble-conversion|libpcre2-16|libb2|libmd4c'
