@@ -112,7 +112,7 @@ RunResult write_plain(const fs::path& folder, const std::vector<std::uintmax_t>&
         while (remaining > 0) {
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, block.size()));
-            remaining -= korvath::platform::write_some(fd, block.data(), n, file);
+            remaining -= korvath::platform::write_some(fd.get(), block.data(), n, file);
         }
     }
     if (until_synced) {

@@ -8,15 +8,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 
 #if defined(_WIN32)
-#include <algorithm>
-#include <io.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace korvath::app {
@@ -31,55 +26,26 @@ bool forbidden_in_file_name(QChar c) {
     return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
 }
 
-#if defined(_WIN32)
 // The system's code for the call that just failed.
 int system_error() {
+#if defined(_WIN32)
     return static_cast<int>(GetLastError());
-}
-
-// Writes through the file's own handle, so that a failure carries the system's own error code.
-void write_all(const QSaveFile& file, std::string_view bytes, const fs::path& path) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(file.handle())));
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
-            throw IoError(system_error(), path);
-        }
-        bytes.remove_prefix(written);
-    }
-}
 #else
-int system_error() {
     return errno;
+#endif
 }
 
-// Writes through the descriptor, so that a failure carries the system's own error code.
-void write_all(int fd, std::string_view bytes, const fs::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw IoError(errno, path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// A device, FIFO or socket has nothing to replace. It is opened without waiting (a FIFO without
-// a reader is refused instead of blocking the window) and written in blocking mode.
+#if !defined(_WIN32)
+// A device, FIFO or socket has nothing to replace: it is written directly, opened without
+// waiting (a FIFO without a reader is refused instead of blocking the window).
 void write_to_device(const fs::path& path, std::string_view bytes) {
-    platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.is_open()) {
-        throw FileCreateError(path, errno);
+    platform::FileDescriptor file;
+    try {
+        file = platform::open_output(path);
+    } catch (const IoError& error) {
+        throw FileCreateError(path, error.code());
     }
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        throw IoError(errno, path);
-    }
-    write_all(file.get(), bytes, path);
+    platform::write_all(file.get(), bytes, path);
     if (const int error = file.close(); error != 0) {
         throw IoError(error, path);
     }
@@ -132,11 +98,11 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
     }
     // Unbuffered, so commit() has nothing left to write. On a failure the temporary file is
     // removed when `file` goes out of scope uncommitted.
+    // Through the file's own descriptor, so that a failure carries the system's own error code.
+    platform::write_all(static_cast<int>(file.handle()), bytes, named);
 #if defined(_WIN32)
-    write_all(file, bytes, named);
     SetLastError(0);
 #else
-    write_all(static_cast<int>(file.handle()), bytes, named);
     errno = 0;
 #endif
     if (!file.commit()) {

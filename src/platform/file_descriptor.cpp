@@ -112,9 +112,9 @@ std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
     return static_cast<std::size_t>(got);
 }
 
-std::size_t write_some(const FileDescriptor& fd, const char* data, std::size_t size,
+std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path) {
-    const int n = ::_write(fd.get(), data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
+    const int n = ::_write(fd, data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
     if (n > 0)
         return static_cast<std::size_t>(n);
     if (n == 0)
@@ -207,10 +207,10 @@ std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
     }
 }
 
-std::size_t write_some(const FileDescriptor& fd, const char* data, std::size_t size,
+std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path) {
     for (;;) {
-        const ssize_t n = ::write(fd.get(), data, size);
+        const ssize_t n = ::write(fd, data, size);
         if (n > 0)
             return static_cast<std::size_t>(n);
         if (n == 0)
@@ -222,5 +222,10 @@ std::size_t write_some(const FileDescriptor& fd, const char* data, std::size_t s
 }
 
 #endif
+
+void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    while (!bytes.empty())
+        bytes.remove_prefix(write_some(fd, bytes.data(), bytes.size(), path));
+}
 
 } // namespace korvath::platform

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace korvath::platform {
 
@@ -75,10 +76,13 @@ std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
 // Failure: IoError naming the path.
 FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path);
 
-// One write of size > 0 bytes that took at least one byte; returns how many. Interruptions are
-// retried. Failure: IoError naming the path, error_codes::no_space when the file takes nothing
-// without saying why.
-std::size_t write_some(const FileDescriptor& fd, const char* data, std::size_t size,
+// One write of size > 0 bytes through a descriptor (owned by a FileDescriptor or by someone
+// else) that took at least one byte; returns how many. Interruptions are retried. Failure:
+// IoError naming the path, error_codes::no_space when the file takes nothing without saying why.
+std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path);
+
+// Writes every byte through write_some. On failure what was not written is not.
+void write_all(int fd, std::string_view bytes, const std::filesystem::path& path);
 
 } // namespace korvath::platform

@@ -66,7 +66,7 @@ void OutputFile::flush() {
         throw IoError(error_codes::bad_handle, path_);
     }
     while (begin_ < end_) {
-        begin_ += write_some(fd_, buffer_.get() + begin_, end_ - begin_, path_);
+        begin_ += write_some(fd_.get(), buffer_.get() + begin_, end_ - begin_, path_);
     }
     begin_ = end_ = 0;
 }
