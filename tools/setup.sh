@@ -24,8 +24,8 @@ if [ "${1:-}" = windows ]; then
         # cross compiler (posix threads) and the static Qt kit's build from Debian's source
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         mingw-w64-x86-64-dev ninja-build dpkg-dev googletest
-        # running the Windows program and its tests (xclip: the desktop test pastes into wine)
-        wine wine64 xclip
+        # running the Windows program and its tests
+        wine wine64
     )
 fi
 
