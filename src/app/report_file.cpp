@@ -4,19 +4,12 @@
 #include "platform/file_descriptor.h"
 #include "platform/text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cerrno>
 #include <filesystem>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace korvath::app {
 
-namespace fs = std::filesystem;
 using platform::FileCreateError;
 using platform::IoError;
 
@@ -25,32 +18,6 @@ namespace {
 bool forbidden_in_file_name(QChar c) {
     return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
 }
-
-// The system's code for the call that just failed.
-int system_error() {
-#if defined(_WIN32)
-    return static_cast<int>(GetLastError());
-#else
-    return errno;
-#endif
-}
-
-#if !defined(_WIN32)
-// A device, FIFO or socket has nothing to replace: it is written directly, opened without
-// waiting (a FIFO without a reader is refused instead of blocking the window).
-void write_to_device(const fs::path& path, std::string_view bytes) {
-    platform::FileDescriptor file;
-    try {
-        file = platform::open_output(path);
-    } catch (const IoError& error) {
-        throw FileCreateError(path, error.code());
-    }
-    platform::write_all(file.get(), bytes, path);
-    if (const int error = file.close(); error != 0) {
-        throw IoError(error, path);
-    }
-}
-#endif
 
 } // namespace
 
@@ -65,29 +32,21 @@ QString proposed_report_name(const QString& date_text) {
 }
 
 void write_file_replacing(const QString& path, std::string_view bytes) {
-#if defined(_WIN32)
-    const fs::path named = platform::path_from_text(path.toStdU16String());
-    const QFileInfo target(path);
-    SetLastError(0);
-#else
-    const fs::path named = QFile::encodeName(path).toStdString();
-    const QFileInfo target(path); // follows links
-    if (target.exists() && !target.isFile() && !target.isDir()) {
+    const std::filesystem::path named = platform::path_from_text(path.toStdU16String());
+    if (platform::is_device(named)) {
         // QSaveFile would put a regular file in the device's place.
-        write_to_device(named, bytes);
+        platform::write_to_device(named, bytes);
         return;
     }
-#endif
+    const QFileInfo target(path); // follows links
 
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-#if !defined(_WIN32)
-    errno = 0;
-#endif
+    platform::clear_system_error();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // QSaveFile refuses a folder and a file that may not be written before it tries to
-        // open anything; otherwise errno still holds the reason of the open that failed.
-        const int code = system_error();
+        // open anything; otherwise the system's code is that of the open that failed.
+        const int code = platform::last_system_error();
         if (target.isDir()) {
             throw FileCreateError(named, platform::error_codes::is_a_folder);
         }
@@ -100,13 +59,9 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
     // removed when `file` goes out of scope uncommitted.
     // Through the file's own descriptor, so that a failure carries the system's own error code.
     platform::write_all(static_cast<int>(file.handle()), bytes, named);
-#if defined(_WIN32)
-    SetLastError(0);
-#else
-    errno = 0;
-#endif
+    platform::clear_system_error();
     if (!file.commit()) {
-        const int code = system_error();
+        const int code = platform::last_system_error();
         throw IoError(code != 0 ? code : platform::error_codes::io_failure, named);
     }
 }

@@ -1,19 +1,16 @@
 #include "platform/cp1250.h"
 
-#include <algorithm>
+#include "platform/cp1250_system.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#endif
-
 namespace korvath::platform {
+
+using detail::code_point;
+using detail::is_lead;
+using detail::is_trail;
 
 namespace {
 
@@ -55,97 +52,16 @@ const EncodeTable& encode_table() {
     return table;
 }
 
-bool is_lead(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_trail(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-char32_t code_point(char16_t lead, char16_t trail) {
-    return 0x10000 + ((char32_t{lead} - 0xD800) << 10) + (char32_t{trail} - 0xDC00);
-}
-
-// The canonical decomposition of one character as a base followed by what comes after it;
-// false when the character has none.
-#if defined(_WIN32)
-bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
-    wchar_t in[2];
-    int in_length = 1;
-    if (c > 0xFFFF) {
-        in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        in_length = 2;
-    } else {
-        in[0] = static_cast<wchar_t>(c);
-    }
-    wchar_t out[32];
-    const int length = NormalizeString(NormalizationD, in, in_length, out, 32);
-    if (length <= 0 || (length == in_length && std::equal(in, in + in_length, out)))
-        return false;
-    std::u16string decomposed(reinterpret_cast<const char16_t*>(out),
-                              static_cast<std::size_t>(length));
-    const bool pair = decomposed.size() > 1 && is_lead(decomposed[0]) && is_trail(decomposed[1]);
-    base = pair ? code_point(decomposed[0], decomposed[1]) : decomposed[0];
-    rest = decomposed.substr(pair ? 2 : 1);
-    return true;
-}
-
-// Nonspacing, enclosing and spacing combining marks, as the system classifies them.
-bool only_combining_marks(const std::u16string& text) {
-    if (text.empty())
-        return true;
-    std::wstring units(text.begin(), text.end());
-    std::basic_string<WORD> types(units.size(), 0);
-    if (!GetStringTypeW(CT_CTYPE3, units.data(), static_cast<int>(units.size()), types.data()))
-        return false;
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        if (is_trail(text[i]))
-            continue;
-        if ((types[i] & (C3_NONSPACING | C3_VOWELMARK)) == 0)
-            return false;
-    }
-    return true;
-}
-#else
-bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status))
-        return false;
-    icu::UnicodeString decomposed;
-    if (!nfd->getDecomposition(static_cast<UChar32>(c), decomposed) || decomposed.isEmpty())
-        return false;
-    base = static_cast<char32_t>(decomposed.char32At(0));
-    const int32_t after = decomposed.moveIndex32(0, 1);
-    const icu::UnicodeString& units = decomposed;
-    rest.assign(reinterpret_cast<const char16_t*>(units.getBuffer()) + after,
-                static_cast<std::size_t>(decomposed.length() - after));
-    return true;
-}
-
-bool only_combining_marks(const std::u16string& text) {
-    const icu::UnicodeString marks(false, reinterpret_cast<const UChar*>(text.data()),
-                                   static_cast<int32_t>(text.size()));
-    for (int32_t i = 0; i < marks.length(); i = marks.moveIndex32(i, 1)) {
-        const auto type = u_charType(marks.char32At(i));
-        if (type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK &&
-            type != U_COMBINING_SPACING_MARK)
-            return false;
-    }
-    return true;
-}
-#endif
-
 // Byte for a character outside the code page: the base of its canonical decomposition when
 // everything after the base is a combining mark, else '?'.
 char look_alike(char32_t c) {
     char32_t base = 0;
     std::u16string rest;
-    if (!decompose(c, base, rest))
+    if (!detail::decompose(c, base, rest))
         return '?';
     if (base > 0xFFFF || (base != 0 && encode_table().bytes[static_cast<std::size_t>(base)] == 0))
         return '?';
-    if (!only_combining_marks(rest))
+    if (!detail::only_combining_marks(rest))
         return '?';
     return base == 0 ? '\0'
                      : static_cast<char>(encode_table().bytes[static_cast<std::size_t>(base)]);

@@ -39,6 +39,12 @@ inline constexpr int not_a_regular_file = -1;
 // The system's own description of a system error code, or ours for not_a_regular_file.
 std::string system_reason(int error_code);
 
+// The code that the system's last failed call in this thread left (errno on POSIX, GetLastError()
+// on Windows), and clearing it, for calls through other libraries that report failure only as
+// false: clear, call, then read the code (0 when the call failed without setting one).
+int last_system_error() noexcept;
+void clear_system_error() noexcept;
+
 // A file exists (or should) but cannot be opened for reading.
 class FileOpenError : public Error {
 public:

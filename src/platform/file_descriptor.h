@@ -82,7 +82,18 @@ FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& 
 std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path);
 
-// Writes every byte through write_some. On failure what was not written is not.
+// Writes every byte through write_some. On failure the bytes before the failed write are
+// written and the rest are not.
 void write_all(int fd, std::string_view bytes, const std::filesystem::path& path);
+
+// True when the file at path, links followed, exists and is neither a regular file nor a folder
+// (a device, FIFO or socket): a replacement file cannot take its place, so it is written
+// directly. Always false on Windows, where such names are written like files.
+bool is_device(const std::filesystem::path& path);
+
+// Writes bytes to the device, FIFO or socket at path, opened like an output (never waiting: a
+// FIFO without a reader is refused). Failure: FileCreateError when it cannot be opened, IoError
+// when a write or the close fails; both name the path.
+void write_to_device(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace korvath::platform

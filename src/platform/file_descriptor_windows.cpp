@@ -1,0 +1,120 @@
+#include "platform/errors.h"
+#include "platform/file_descriptor.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace korvath::platform {
+
+namespace {
+
+int last_error() {
+    return static_cast<int>(GetLastError());
+}
+
+HANDLE handle_of(const FileDescriptor& fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd.get()));
+}
+
+// A C runtime descriptor that owns the handle from now on; -1 (handle closed) on failure.
+int descriptor_for(HANDLE handle, int flags) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return fd;
+}
+
+// The runtime reads and writes at most INT_MAX bytes at a time.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+
+} // namespace
+
+int FileDescriptor::close() noexcept {
+    if (fd_ < 0)
+        return 0;
+    return ::_close(release()) != 0 ? last_error() : 0;
+}
+
+FileDescriptor open_input(const std::filesystem::path& path) {
+    // Others may read along, nobody may write while the file is read; CreateFileW does not wait.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = last_error();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw FileOpenError(path, error_codes::is_a_folder);
+        throw FileOpenError(path, error);
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw FileOpenError(path, not_a_regular_file);
+    }
+    FileDescriptor fd(descriptor_for(handle, _O_RDONLY));
+    if (!fd.is_open())
+        throw FileOpenError(path, last_error());
+    return fd;
+}
+
+FileDescriptor open_output(const std::filesystem::path& path) {
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw IoError(last_error(), path);
+    FileDescriptor fd(descriptor_for(handle, _O_WRONLY | _O_APPEND));
+    if (!fd.is_open())
+        throw IoError(last_error(), path);
+    return fd;
+}
+
+FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_of(fd), &info))
+        throw IoError(last_error(), path);
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_of(fd), &size))
+        throw IoError(last_error(), path);
+    return static_cast<std::size_t>(size.QuadPart);
+}
+
+void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path) {
+    const HANDLE handle = handle_of(fd);
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return;
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+        throw IoError(last_error(), path);
+}
+
+std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
+                      const std::filesystem::path& path) {
+    const int got = ::_read(fd.get(), data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
+    if (got < 0)
+        throw IoError(last_error(), path);
+    return static_cast<std::size_t>(got);
+}
+
+bool is_device(const std::filesystem::path&) {
+    return false;
+}
+
+std::size_t write_some(int fd, const char* data, std::size_t size,
+                       const std::filesystem::path& path) {
+    const int n = ::_write(fd, data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
+    if (n > 0)
+        return static_cast<std::size_t>(n);
+    if (n == 0)
+        throw IoError(error_codes::no_space, path);
+    throw IoError(last_error(), path);
+}
+
+} // namespace korvath::platform
