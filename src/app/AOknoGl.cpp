@@ -268,7 +268,7 @@ void TForm1::run_handler(const std::function<void()>& handler) {
     --running_handlers_;
     Dziennik.catch_up();
     if (error) {
-        korvath::app::error_display(error);
+        show_error(error);
     }
     if (running_handlers_ == 0 && close_requested_) {
         close_requested_ = false;
@@ -278,7 +278,7 @@ void TForm1::run_handler(const std::function<void()>& handler) {
 
 void TForm1::show_error(const std::exception_ptr& error) {
     Dziennik.catch_up();
-    korvath::app::box_presenter().error(this, korvath::app::error_message(error));
+    korvath::app::error_display(error, this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -68,7 +68,7 @@ public:
     // waits for the user again.
     void run_handler(const std::function<void()>& handler);
 
-    // The error display for this window.
+    // The error display over this window, once the log view is up to date.
     void show_error(const std::exception_ptr& error);
 
     int progress_position() const noexcept { return progress_position_; }

@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include "app/AOknoGl.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
 #include "platform/executable.h"
@@ -17,9 +16,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        error_display(std::current_exception());
+        if (error_display_) {
+            error_display_(std::current_exception());
+        } else {
+            error_display(std::current_exception(), nullptr);
+        }
         return false;
     }
+}
+
+void Application::set_error_display(ErrorDisplay display) {
+    error_display_ = std::move(display);
 }
 
 QString error_message(const std::exception_ptr& error) {
@@ -32,12 +39,8 @@ QString error_message(const std::exception_ptr& error) {
     }
 }
 
-void error_display(const std::exception_ptr& error) {
-    if (Form1 != nullptr) {
-        Form1->show_error(error);
-    } else {
-        box_presenter().error(nullptr, error_message(error));
-    }
+void error_display(const std::exception_ptr& error, QWidget* parent) {
+    box_presenter().error(parent, error_message(error));
 }
 
 bool load_qt_polish(QApplication& app) {

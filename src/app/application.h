@@ -1,24 +1,38 @@
 // The application object. Errors are caught in two places: TForm1::run_handler catches what
-// leaves one of the window's own handlers, and notify() here catches what leaves any other
-// handling of an event; both show it in the error display, and the event loop goes on.
+// leaves one of the window's own handlers and shows it over the window, and notify() here
+// catches what leaves any other handling of an event and shows it in the display it was given;
+// either way the event loop goes on.
 #pragma once
 
 #include <QApplication>
 #include <exception>
+#include <functional>
+
+class QWidget;
 
 namespace korvath::app {
 
 class Application : public QApplication {
 public:
+    // Shows an error that left the handling of an event.
+    using ErrorDisplay = std::function<void(const std::exception_ptr&)>;
+
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // Where notify() shows what it catches: the main window's own display while there is one;
+    // empty (the default) for the error display without a parent.
+    void set_error_display(ErrorDisplay display);
+
+private:
+    ErrorDisplay error_display_;
 };
 
 // The error's own message, as the error display shows it.
 QString error_message(const std::exception_ptr& error);
 
-// The error display: a modal error box with the error's message; returns when it is closed.
-void error_display(const std::exception_ptr& error);
+// The error display: a modal error box over parent (none: a box of its own) with the error's
+// message; returns when it is closed.
+void error_display(const std::exception_ptr& error, QWidget* parent);
 
 // Qt's own texts (the file dialog, the context menus of the text boxes) in Polish, whatever the
 // desktop's language: Qt's Polish catalogue from the program's "translations" folder, else from

@@ -15,7 +15,10 @@ int main(int argc, char* argv[]) {
 
     static korvath::Baza_MC table;
     TForm1 window(table);
+    aplikacja.set_error_display(
+        [&window](const std::exception_ptr& error) { window.show_error(error); });
     window.show();
     korvath::app::Application::exec();
+    aplikacja.set_error_display({});
     return 0;
 }
