@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_name.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -13,18 +14,10 @@ namespace korvath::app {
 using platform::FileCreateError;
 using platform::IoError;
 
-namespace {
-
-bool forbidden_in_file_name(QChar c) {
-    return c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
-}
-
-} // namespace
-
 QString proposed_report_name(const QString& date_text) {
     QString name = date_text;
     for (QChar& c : name) {
-        if (forbidden_in_file_name(c)) {
+        if (platform::forbidden_in_file_name(c.unicode())) {
             c = u'-';
         }
     }

@@ -2,6 +2,7 @@
 
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
+#include "platform/file_name.h"
 #include "platform/output_file.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -37,10 +37,6 @@ constexpr std::array<char, 3 * kNumbersPerBlock> make_suffixes() {
 }
 constexpr std::array<char, 3 * kNumbersPerBlock> kSuffixes = make_suffixes();
 
-int bar_value(std::int64_t v) {
-    return static_cast<int>(std::min<std::int64_t>(v, INT_MAX));
-}
-
 std::u16string digit_text(int v) {
     // The value 10 closes a range that ends in 0 and is written as that digit.
     return std::u16string(1, static_cast<char16_t>(u'0' + v % 10));
@@ -60,10 +56,9 @@ UnsafeAreaCodeError::UnsafeAreaCodeError(std::u16string_view code, std::u16strin
     : platform::Error(unsafe_code_message(code, where)) {}
 
 bool area_code_allowed(std::u16string_view code) noexcept {
-    constexpr std::u16string_view forbidden = u"/\\<>:\"|?*";
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char16_t c = code[i];
-        if (c < 32 || forbidden.find(c) != std::u16string_view::npos)
+        if (platform::forbidden_in_file_name(c))
             return false;
         // A surrogate without its partner has no form in a file name: codes differing only in
         // such halves would share one file, and the second would wipe out the first.
@@ -207,11 +202,11 @@ void Generation::scan_plan() {
             platform::read_text_lines(folder_ / std::filesystem::path(kPlanFile));
         const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
         window_.set_progress_position(0);
-        window_.set_progress_maximum(bar_value(last));
+        window_.set_progress_maximum_clamped(last);
 
         for (std::int64_t i = 0; i <= last; ++i) {
             scan_line(lines, i);
-            window_.set_progress_position(bar_value(i));
+            window_.set_progress_position_clamped(i);
             window_.process_events();
         }
 

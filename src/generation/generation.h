@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/errors.h"
+#include "platform/output_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
     // buffer_size: the area file's write buffer in bytes (at least one longest row).
     Generation(const Baza_MC& table, platform::WindowPort& window,
                std::filesystem::path program_folder,
-               std::size_t buffer_size = std::size_t{1} << 20);
+               std::size_t buffer_size = platform::OutputFile::kDefaultCapacity);
     ~Generation();
     Generation(const Generation&) = delete;
     Generation& operator=(const Generation&) = delete;

@@ -5,8 +5,6 @@
 #include "platform/text_file.h"
 #include "platform/window_port.h"
 
-#include <climits>
-
 namespace korvath {
 
 using platform::trim_text;
@@ -99,7 +97,7 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
     const auto count = static_cast<std::int64_t>(lines.size());
 
     window.set_progress_position(0);
-    window.set_progress_maximum(static_cast<int>(std::min<std::int64_t>(count - 1, INT_MAX)));
+    window.set_progress_maximum_clamped(count - 1);
 
     const std::int64_t last = std::min<std::int64_t>(count - 1, kTableSize);
     for (std::int64_t i = 1; i <= last; ++i) {

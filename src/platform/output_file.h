@@ -13,10 +13,11 @@ namespace korvath::platform {
 
 class OutputFile {
 public:
-    static constexpr std::size_t default_capacity = std::size_t{1} << 20;
+    // The area files' buffer, 1 MiB: millions of short rows go out in few system calls.
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
 
     // The buffer is allocated at the first open and kept for later files.
-    explicit OutputFile(std::size_t capacity = default_capacity) noexcept : capacity_(capacity) {}
+    explicit OutputFile(std::size_t capacity = kDefaultCapacity) noexcept : capacity_(capacity) {}
     // Writes out and closes an open file, ignoring failures; call close() to see them.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

@@ -5,6 +5,9 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,15 @@ public:
     }
     virtual int progress_maximum() const = 0;
 
+    // For counts kept in 64 bits: a value above the bar's int range is shown as INT_MAX (below
+    // 0, a maximum is still refused).
+    void set_progress_position_clamped(std::int64_t position) {
+        set_progress_position(clamp_to_int(position));
+    }
+    void set_progress_maximum_clamped(std::int64_t maximum) {
+        set_progress_maximum(clamp_to_int(maximum));
+    }
+
     // Handles every pending window event, then returns.
     virtual void process_events() = 0;
 
@@ -42,6 +54,10 @@ public:
     virtual bool only_matched() const = 0;
 
 private:
+    static int clamp_to_int(std::int64_t value) noexcept {
+        return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+    }
+
     // A maximum of 0 or more, already checked.
     virtual void apply_progress_maximum(int maximum) = 0;
 };
