@@ -28,7 +28,7 @@
 namespace korvath::fuzz {
 
 // Beginnings one input may expand. Each costs 1000 rows, so this keeps every run short.
-constexpr std::size_t MAX_BEGINNINGS = 100;
+constexpr std::size_t kMaxBeginnings = 100;
 
 enum class Outcome { done, list_index, conversion, bad_area_code, progress_range };
 
@@ -46,7 +46,7 @@ public:
         : table_(table), tag_(u"<operator>" + operator_name + u"</operator>"),
           only_matched_(only_matched) {}
 
-    // False when the run would expand more than MAX_BEGINNINGS beginnings.
+    // False when the run would expand more than kMaxBeginnings beginnings.
     bool run(const std::vector<std::u16string>& lines) {
         if (lines.empty())
             return stop(Outcome::progress_range);
@@ -99,7 +99,7 @@ public:
             for (const auto& beginning : handed) {
                 if (beginning.size() != 6)
                     continue;
-                if (++expected_.beginnings > MAX_BEGINNINGS)
+                if (++expected_.beginnings > kMaxBeginnings)
                     return false;
                 block(beginning);
                 area_count += 1000;

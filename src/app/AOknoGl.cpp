@@ -100,7 +100,7 @@ void TForm1::build_controls() {
     setWindowIcon(korvath::app::program_icon());
 
     auto* client_area = new QWidget(this);
-    client_area->setObjectName(QStringLiteral("ObszarKlienta"));
+    client_area->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client_area);
     setFixedSize(kWindowWidth, kWindowHeight);
 
@@ -224,8 +224,9 @@ void TForm1::Button2Click() {
         QString::fromStdU16String(korvath::platform::text_from_path(folder_)));
     // The date text comes in the user's short format; characters that no file name may hold
     // (the "/" of "12/15/26") become "-", so that the proposed name can be saved as it stands.
-    const QString data = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    SaveDialog1->selectFile(korvath::app::proposed_report_name(data));
+    const QString date_text =
+        QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    SaveDialog1->selectFile(korvath::app::proposed_report_name(date_text));
     const QString path = korvath::app::box_presenter().save_path(*SaveDialog1);
     if (path.isEmpty()) {
         return;

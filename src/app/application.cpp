@@ -62,7 +62,7 @@ bool load_qt_polish(QApplication& app) {
 
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
-    QApplication::setApplicationName(TYTUL_APLIKACJI);
+    QApplication::setApplicationName(kApplicationTitle);
     load_qt_polish(app);
     load_tahoma();
     QApplication::setFont(window_font());

@@ -15,7 +15,7 @@ BoxPresenter* current = &real_presenter;
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(parent);
-    box.setWindowTitle(TYTUL_APLIKACJI);
+    box.setWindowTitle(kApplicationTitle);
     box.setIcon(icon);
     box.setTextFormat(Qt::PlainText);
     box.setText(box_text(text));

@@ -10,7 +10,7 @@ class QWidget;
 namespace korvath::app {
 
 // Title of every notice and error box.
-inline const QString TYTUL_APLIKACJI = QStringLiteral("Velmora");
+inline const QString kApplicationTitle = QStringLiteral("Velmora");
 
 class BoxPresenter {
 public:

@@ -6,19 +6,18 @@
 
 int main(int argc, char* argv[]) {
     // The program reads no command line; the toolkit gets the program's name alone.
-    char nazwa[] = "korvath";
-    char* qt_argv[] = {argc > 0 ? argv[0] : nazwa, nullptr};
+    char program_name[] = "korvath";
+    char* qt_argv[] = {argc > 0 ? argv[0] : program_name, nullptr};
     int qt_argc = 1;
-    korvath::app::Application aplikacja(qt_argc, qt_argv);
-    korvath::app::prepare_application(aplikacja);
-    korvath::app::apply_style_or_report(aplikacja, u"Carbon");
+    korvath::app::Application app(qt_argc, qt_argv);
+    korvath::app::prepare_application(app);
+    korvath::app::apply_style_or_report(app, u"Carbon");
 
     static korvath::Baza_MC table;
     TForm1 window(table);
-    aplikacja.set_error_display(
-        [&window](const std::exception_ptr& error) { window.show_error(error); });
+    app.set_error_display([&window](const std::exception_ptr& error) { window.show_error(error); });
     window.show();
     korvath::app::Application::exec();
-    aplikacja.set_error_display({});
+    app.set_error_display({});
     return 0;
 }

@@ -41,12 +41,12 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
         // open anything; otherwise the system's code is that of the open that failed.
         const int code = platform::last_system_error();
         if (target.isDir()) {
-            throw FileCreateError(named, platform::error_codes::is_a_folder);
+            throw FileCreateError(named, platform::error_codes::kIsAFolder);
         }
         if (target.exists() && !target.isWritable()) {
-            throw FileCreateError(named, platform::error_codes::access_denied);
+            throw FileCreateError(named, platform::error_codes::kAccessDenied);
         }
-        throw FileCreateError(named, code != 0 ? code : platform::error_codes::io_failure);
+        throw FileCreateError(named, code != 0 ? code : platform::error_codes::kIoFailure);
     }
     // Unbuffered, so commit() has nothing left to write. On a failure the temporary file is
     // removed when `file` goes out of scope uncommitted.
@@ -55,7 +55,7 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
     platform::clear_system_error();
     if (!file.commit()) {
         const int code = platform::last_system_error();
-        throw IoError(code != 0 ? code : platform::error_codes::io_failure, named);
+        throw IoError(code != 0 ? code : platform::error_codes::kIoFailure, named);
     }
 }
 

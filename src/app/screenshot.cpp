@@ -14,9 +14,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: korvath_screenshot INPUT_FOLDER OUTPUT.png\n");
         return 2;
     }
-    korvath::app::Application aplikacja(argc, argv);
-    korvath::app::prepare_application(aplikacja);
-    korvath::app::apply_style_or_report(aplikacja, u"Carbon");
+    korvath::app::Application app(argc, argv);
+    korvath::app::prepare_application(app);
+    korvath::app::apply_style_or_report(app, u"Carbon");
 
     static korvath::Baza_MC table;
     TForm1 window(table, argv[1]);
@@ -24,14 +24,14 @@ int main(int argc, char* argv[]) {
     const QString file = QString::fromLocal8Bit(argv[2]);
     int result = 1;
     // Grabbed once the start-up load has enabled the commands.
-    QTimer zegar;
-    QObject::connect(&zegar, &QTimer::timeout, [&] {
+    QTimer poll_timer;
+    QObject::connect(&poll_timer, &QTimer::timeout, [&] {
         if (window.Button2->isEnabled()) {
             result = window.grab().save(file) ? 0 : 1;
             QApplication::quit();
         }
     });
-    zegar.start(50);
+    poll_timer.start(50);
     QTimer::singleShot(20000, [] { QApplication::quit(); });
     korvath::app::Application::exec();
     return result;

@@ -191,11 +191,11 @@ void Generation::scan_plan() {
     Licznik_ogolny = 0;
 
     try {
-        const std::filesystem::path gotowe = folder_ / "Gotowe";
+        const std::filesystem::path output_folder = folder_ / "Gotowe";
         std::error_code ignored;
-        if (!std::filesystem::is_directory(gotowe, ignored)) {
+        if (!std::filesystem::is_directory(output_folder, ignored)) {
             // A folder that could not be made shows up as the failure of the first area file.
-            std::filesystem::create_directory(gotowe, ignored);
+            std::filesystem::create_directory(output_folder, ignored);
         }
 
         const platform::LineList lines =

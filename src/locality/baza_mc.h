@@ -22,7 +22,7 @@ class WindowPort;
 
 // A length-prefixed Windows-1250 text of fixed capacity in bytes.
 template <std::size_t Capacity> struct Field {
-    static constexpr std::size_t capacity = Capacity;
+    static constexpr std::size_t kCapacity = Capacity;
     std::uint8_t length;
     std::array<char, Capacity> data;
 

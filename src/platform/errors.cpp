@@ -14,7 +14,7 @@ std::string quoted(const std::filesystem::path& path) {
 } // namespace
 
 std::string system_reason(int error_code) {
-    if (error_code == not_a_regular_file)
+    if (error_code == kNotARegularFile)
         return "to nie jest zwykły plik";
     return detail::system_message(error_code);
 }

@@ -20,23 +20,23 @@ public:
 // System error codes are the system's own: errno values on POSIX, GetLastError() values on
 // Windows. The codes the program raises itself, under one name on every system:
 namespace error_codes {
-extern const int not_found;
-extern const int folder_not_found; // a file named in a folder that is not there
-extern const int not_a_folder;     // a file named in a "folder" that is a file
-extern const int is_a_folder;
-extern const int busy;
-extern const int bad_handle;
-extern const int invalid_argument;
-extern const int no_space;
-extern const int access_denied;
-extern const int io_failure;
+extern const int kNotFound;
+extern const int kFolderNotFound; // a file named in a folder that is not there
+extern const int kNotAFolder;     // a file named in a "folder" that is a file
+extern const int kIsAFolder;
+extern const int kBusy;
+extern const int kBadHandle;
+extern const int kInvalidArgument;
+extern const int kNoSpace;
+extern const int kAccessDenied;
+extern const int kIoFailure;
 } // namespace error_codes
 
 // The code of a file that exists but is not a regular file (a pipe, socket or device) where only
 // a regular file will do; no system error has this value.
-inline constexpr int not_a_regular_file = -1;
+inline constexpr int kNotARegularFile = -1;
 
-// The system's own description of a system error code, or ours for not_a_regular_file.
+// The system's own description of a system error code, or ours for kNotARegularFile.
 std::string system_reason(int error_code);
 
 // The code that the system's last failed call in this thread left (errno on POSIX, GetLastError()

@@ -7,16 +7,16 @@
 namespace korvath::platform {
 
 namespace error_codes {
-const int not_found = ENOENT;
-const int folder_not_found = ENOENT;
-const int not_a_folder = ENOTDIR;
-const int is_a_folder = EISDIR;
-const int busy = EBUSY;
-const int bad_handle = EBADF;
-const int invalid_argument = EINVAL;
-const int no_space = ENOSPC;
-const int access_denied = EACCES;
-const int io_failure = EIO;
+const int kNotFound = ENOENT;
+const int kFolderNotFound = ENOENT;
+const int kNotAFolder = ENOTDIR;
+const int kIsAFolder = EISDIR;
+const int kBusy = EBUSY;
+const int kBadHandle = EBADF;
+const int kInvalidArgument = EINVAL;
+const int kNoSpace = ENOSPC;
+const int kAccessDenied = EACCES;
+const int kIoFailure = EIO;
 } // namespace error_codes
 
 std::string detail::system_message(int error_code) {

@@ -8,16 +8,16 @@
 namespace korvath::platform {
 
 namespace error_codes {
-const int not_found = ERROR_FILE_NOT_FOUND;
-const int folder_not_found = ERROR_PATH_NOT_FOUND;
-const int not_a_folder = ERROR_PATH_NOT_FOUND;
-const int is_a_folder = 336; // ERROR_DIRECTORY_NOT_SUPPORTED, missing from mingw-w64's headers
-const int busy = ERROR_BUSY;
-const int bad_handle = ERROR_INVALID_HANDLE;
-const int invalid_argument = ERROR_INVALID_PARAMETER;
-const int no_space = ERROR_DISK_FULL;
-const int access_denied = ERROR_ACCESS_DENIED;
-const int io_failure = ERROR_GEN_FAILURE;
+const int kNotFound = ERROR_FILE_NOT_FOUND;
+const int kFolderNotFound = ERROR_PATH_NOT_FOUND;
+const int kNotAFolder = ERROR_PATH_NOT_FOUND;
+const int kIsAFolder = 336; // ERROR_DIRECTORY_NOT_SUPPORTED, missing from mingw-w64's headers
+const int kBusy = ERROR_BUSY;
+const int kBadHandle = ERROR_INVALID_HANDLE;
+const int kInvalidArgument = ERROR_INVALID_PARAMETER;
+const int kNoSpace = ERROR_DISK_FULL;
+const int kAccessDenied = ERROR_ACCESS_DENIED;
+const int kIoFailure = ERROR_GEN_FAILURE;
 } // namespace error_codes
 
 // In the user's language where Windows has it.

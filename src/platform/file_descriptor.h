@@ -50,7 +50,7 @@ struct FileIdentity {
 };
 
 // Opens an input for reading. Only a regular file is read: a folder fails with
-// error_codes::is_a_folder, any other kind (pipe, socket, device) with not_a_regular_file, and the
+// error_codes::kIsAFolder, any other kind (pipe, socket, device) with kNotARegularFile, and the
 // open itself never waits for a writer. On Windows others may read the file meanwhile but nobody
 // may write it, and a file someone is writing is not opened. Failure: FileOpenError naming the
 // path.
@@ -78,7 +78,7 @@ FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& 
 
 // One write of size > 0 bytes through a descriptor (owned by a FileDescriptor or by someone
 // else) that took at least one byte; returns how many. Interruptions are retried. Failure:
-// IoError naming the path, error_codes::no_space when the file takes nothing without saying why.
+// IoError naming the path, error_codes::kNoSpace when the file takes nothing without saying why.
 std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path);
 

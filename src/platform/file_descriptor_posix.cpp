@@ -47,9 +47,9 @@ FileDescriptor open_input(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &info) != 0)
         throw FileOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
-        throw FileOpenError(path, error_codes::is_a_folder);
+        throw FileOpenError(path, error_codes::kIsAFolder);
     if (!S_ISREG(info.st_mode))
-        throw FileOpenError(path, not_a_regular_file);
+        throw FileOpenError(path, kNotARegularFile);
     return fd;
 }
 

@@ -48,12 +48,12 @@ FileDescriptor open_input(const std::filesystem::path& path) {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            throw FileOpenError(path, error_codes::is_a_folder);
+            throw FileOpenError(path, error_codes::kIsAFolder);
         throw FileOpenError(path, error);
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        throw FileOpenError(path, not_a_regular_file);
+        throw FileOpenError(path, kNotARegularFile);
     }
     FileDescriptor fd(descriptor_for(handle, _O_RDONLY));
     if (!fd.is_open())
@@ -113,7 +113,7 @@ std::size_t write_some(int fd, const char* data, std::size_t size,
     if (n > 0)
         return static_cast<std::size_t>(n);
     if (n == 0)
-        throw IoError(error_codes::no_space, path);
+        throw IoError(error_codes::kNoSpace, path);
     throw IoError(last_error(), path);
 }
 

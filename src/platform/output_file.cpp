@@ -19,7 +19,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::open(const std::filesystem::path& path) {
     if (is_open()) {
-        throw IoError(error_codes::busy, path_);
+        throw IoError(error_codes::kBusy, path_);
     }
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
@@ -53,17 +53,17 @@ void OutputFile::write(std::string_view bytes) {
 
 void OutputFile::make_room(std::size_t n) {
     if (!is_open()) {
-        throw IoError(error_codes::bad_handle, path_);
+        throw IoError(error_codes::kBadHandle, path_);
     }
     if (n > capacity_) {
-        throw IoError(error_codes::invalid_argument, path_);
+        throw IoError(error_codes::kInvalidArgument, path_);
     }
     flush();
 }
 
 void OutputFile::flush() {
     if (!is_open()) {
-        throw IoError(error_codes::bad_handle, path_);
+        throw IoError(error_codes::kBadHandle, path_);
     }
     while (begin_ < end_) {
         begin_ += write_some(fd_.get(), buffer_.get() + begin_, end_ - begin_, path_);

@@ -32,13 +32,13 @@ std::u16string decimal_text(std::int64_t value);
 // UTF-16 <-> UTF-8, for messages, the window toolkit and files behind a UTF-8 mark. Texts of any
 // length are converted in pieces of at most piece_size units, cut between characters; the piece
 // size only matters to tests, which set it small to cross piece boundaries.
-inline constexpr std::size_t utf8_piece_size = std::size_t{1} << 30;
-std::string to_utf8(std::u16string_view text, std::size_t piece_size = utf8_piece_size);
+inline constexpr std::size_t kUtf8PieceSize = std::size_t{1} << 30;
+std::string to_utf8(std::u16string_view text, std::size_t piece_size = kUtf8PieceSize);
 // An ill-formed sequence becomes U+FFFD.
-std::u16string from_utf8(std::string_view text, std::size_t piece_size = utf8_piece_size);
+std::u16string from_utf8(std::string_view text, std::size_t piece_size = kUtf8PieceSize);
 // Nothing when the bytes hold an ill-formed sequence.
 std::optional<std::u16string> from_utf8_strict(std::string_view text,
-                                               std::size_t piece_size = utf8_piece_size);
+                                               std::size_t piece_size = kUtf8PieceSize);
 
 // A file name from text and back: UTF-8 bytes on POSIX, the wide form on Windows, so that no name
 // passes through an 8-bit code page. A name that is not valid UTF-8 gets U+FFFD in its text.

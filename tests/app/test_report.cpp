@@ -274,9 +274,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         using namespace korvath::platform::error_codes;
-        QTest::newRow("missing folder") << "nie_ma/raport.txt" << folder_not_found;
-        QTest::newRow("under a regular file") << "plik.txt/raport.txt" << not_a_folder;
-        QTest::newRow("a folder") << "folder" << is_a_folder;
+        QTest::newRow("missing folder") << "nie_ma/raport.txt" << kFolderNotFound;
+        QTest::newRow("under a regular file") << "plik.txt/raport.txt" << kNotAFolder;
+        QTest::newRow("a folder") << "folder" << kIsAFolder;
     }
     void create_errors() {
         QFETCH(QString, name);

@@ -34,7 +34,7 @@ using testing::bare_rows;
 using testing::FakeWindow;
 using testing::TempDir;
 
-const std::string HEADER = testing::area_file_header() + "\r\n";
+const std::string kHeader = testing::area_file_header() + "\r\n";
 
 // A block of the chosen operator with a number part of four digits.
 testing::PlanBlock block(const std::string& number, const std::string& area) {
@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A link that points at itself resolves to nothing, like a dangling one.
         TableFault{"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }, 0, false},
         TableFault{"socket", make_socket_file, ENXIO, false},
-        TableFault{"fifo", make_fifo, platform::not_a_regular_file, false},
-        TableFault{"dev_zero", link_to_dev_zero, platform::not_a_regular_file, false},
+        TableFault{"fifo", make_fifo, platform::kNotARegularFile, false},
+        TableFault{"dev_zero", link_to_dev_zero, platform::kNotARegularFile, false},
         TableFault{"read_fails", link_to_unreadable, EIO, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -231,7 +231,7 @@ TEST_P(PlanFaults, EndTheRunBeforeAnythingIsWritten) {
     fs::remove_all(plan);
     fs::rename(kept, plan);
     expect_usable_again();
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlanFault{"folder", [](const fs::path& p) { fs::create_directory(p); },
                                 EISDIR, false},
                       PlanFault{"socket", make_socket_file, ENXIO, false},
-                      PlanFault{"fifo", make_fifo, platform::not_a_regular_file, false},
-                      PlanFault{"dev_zero", link_to_dev_zero, platform::not_a_regular_file, false},
+                      PlanFault{"fifo", make_fifo, platform::kNotARegularFile, false},
+                      PlanFault{"dev_zero", link_to_dev_zero, platform::kNotARegularFile, false},
                       PlanFault{"read_fails", link_to_unreadable, EIO, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -264,7 +264,7 @@ TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
     expect_names(error, area_file("22"), EISDIR);
 
     // The first area was closed whole before the second was tried; the folder is untouched.
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
     EXPECT_TRUE(fs::is_directory(area_file("22") / "inside"));
     EXPECT_FALSE(fs::exists(area_file("32")));
     EXPECT_EQ(window.log, (std::vector<std::u16string>{u"12 - SPQM 1111", u"-> 121111xxx"}));
@@ -285,7 +285,7 @@ TEST_F(Run, AreaFileOnAFullDisk) {
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENOSPC);
     expect_names(error, area_file("22"), ENOSPC);
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
     EXPECT_TRUE(fs::is_symlink(area_file("22")));
     EXPECT_EQ(window.log.back(), u"-> 222222xxx");
 
@@ -302,7 +302,7 @@ TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENXIO);
     expect_names(error, area_file("22"), ENXIO);
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == HEADER + bare_rows("121111"));
+    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
     EXPECT_TRUE(fs::is_fifo(area_file("22")));
 
     fs::remove(area_file("22"));
@@ -317,7 +317,7 @@ TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
               testing::plan_text({block("1111", "12"), block("1112", "12"), block("1113", "12")}));
     fs::create_directory(dir / "Gotowe");
     const std::string full =
-        HEADER + bare_rows("121111") + bare_rows("121112") + bare_rows("121113");
+        kHeader + bare_rows("121111") + bare_rows("121112") + bare_rows("121113");
     // Not on a row boundary, and past several 4096-byte write-outs.
     constexpr rlim_t limit = 20000 + 5;
     ASSERT_GT(full.size(), limit);
@@ -370,7 +370,7 @@ TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
     const std::string content = dir.read("Gotowe/kierunkowy_12.csv");
     EXPECT_EQ(content.size(), limit);
     EXPECT_TRUE(full.starts_with(content));
-    const std::size_t whole_rows = (content.size() - HEADER.size()) / 11;
+    const std::size_t whole_rows = (content.size() - kHeader.size()) / 11;
     EXPECT_GE(counted, static_cast<long long>(whole_rows));
 }
 

@@ -461,7 +461,7 @@ TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
 TEST_F(Failure, OutputFolderThatCannotBeMade) {
     write_bytes(gotowe(), "a file where the folder belongs");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
-    EXPECT_EQ(e.code(), platform::error_codes::not_a_folder);
+    EXPECT_EQ(e.code(), platform::error_codes::kNotAFolder);
     EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
     EXPECT_TRUE(window.log.empty());
 }

@@ -96,7 +96,7 @@ TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
         file.open(path);
         FAIL() << "no error";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), error_codes::folder_not_found);
+        EXPECT_EQ(e.code(), error_codes::kFolderNotFound);
         EXPECT_NE(std::string(e.what()).find("a.txt"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(file.is_open());

@@ -101,9 +101,9 @@ TEST(ReadLinesErrors, MissingFileNamesPathAndReason) {
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         const std::string message = e.what();
-        EXPECT_EQ(e.code(), error_codes::not_found);
+        EXPECT_EQ(e.code(), error_codes::kNotFound);
         EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(system_reason(error_codes::not_found)), std::string::npos)
+        EXPECT_NE(message.find(system_reason(error_codes::kNotFound)), std::string::npos)
             << message;
     }
 }
