@@ -2,6 +2,7 @@
 // run log must match the expected ones byte for byte.
 #include "support.h"
 
+#include "generation/generation.h"
 #include "platform/cp1250.h"
 
 #include <QDir>
@@ -74,6 +75,28 @@ private slots:
         const QByteArray want = read_all(expected_area_files_.filePath(name));
         QVERIFY(!want.isEmpty());
         QVERIFY(read_all(program_->path(QStringLiteral("Gotowe/") + name)) == want);
+    }
+
+    // The window's named area-file operations reach the core's: the file it opens gets its
+    // header, a six-character beginning its thousand rows, anything shorter nothing, and the
+    // close writes it out.
+    void named_area_file_operations_write_through_the_window() {
+        TForm1& form = *program_->window;
+        form.Otworz_plik_kierunku(u"99");
+        form.Generuj_Numery(u"124210");
+        form.Generuj_Numery(u"12421");
+        form.Zamknij_plik_kierunku();
+        const QStringList lines =
+            QString::fromStdU16String(
+                korvath::platform::cp1250_decode(
+                    read_all(program_->path(QStringLiteral("Gotowe/kierunkowy_99.csv")))
+                        .toStdString()))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1001);
+        QCOMPARE(lines.front(),
+                 QString::fromStdU16String(std::u16string(korvath::kAreaFileHeader)));
+        QVERIFY(lines[1].startsWith(QStringLiteral("124210000;31-888;")));
+        QVERIFY(lines.last().startsWith(QStringLiteral("124210999;31-888;")));
     }
 };
 
