@@ -1,17 +1,11 @@
 #include "platform/zeroed_memory.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
-
-#if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
-#define KORVATH_HAVE_MMAP 1
-#endif
 
 namespace korvath::platform {
 
-#if KORVATH_HAVE_MMAP
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 }
@@ -41,15 +35,5 @@ ZeroedMemory::~ZeroedMemory() {
     if (data_ != nullptr)
         ::munmap(data_, mapped_);
 }
-#else
-ZeroedMemory::ZeroedMemory(std::size_t bytes) : data_(std::calloc(bytes, 1)), size_(bytes) {
-    if (data_ == nullptr)
-        throw std::bad_alloc();
-}
-
-ZeroedMemory::~ZeroedMemory() {
-    std::free(data_);
-}
-#endif
 
 } // namespace korvath::platform
