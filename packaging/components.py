@@ -72,12 +72,13 @@ def owning_packages(paths):
 
 
 def package_facts(package):
-    name, source, version = run("dpkg-query", "-W", "-f=${Package}\t${source:Package}\t${Version}",
-                                package).split("\t")
+    name, source, version, arch = run(
+        "dpkg-query", "-W", "-f=${Package}\t${source:Package}\t${Version}\t${Architecture}",
+        package).split("\t")
     if source not in DEBIAN_LICENSES:
         sys.exit(f"components: the licence of Debian source package {source} ({package}) is not "
                  "in packaging/components.py")
-    return {"package": name, "source": source, "version": version,
+    return {"package": name, "source": source, "version": version, "arch": arch,
             "license": DEBIAN_LICENSES[source]}
 
 

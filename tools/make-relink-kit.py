@@ -11,7 +11,6 @@ at the same relative place, every file inside QT_KIT becomes "$QT_KIT/...", and 
 """
 
 import os
-import re
 import shlex
 import shutil
 import stat
@@ -24,10 +23,18 @@ def main():
     build, kit = os.path.realpath(build), os.path.realpath(kit)
     commands = subprocess.run(["ninja", "-C", build, "-t", "commands", "src/app/korvath.exe"],
                               check=True, capture_output=True, text=True).stdout.splitlines()
-    link = commands[-1]
-    m = re.match(r"^cd (\S+) && (.*)$", link)
-    cwd, command = (m.group(1), m.group(2)) if m else (build, link)
-    cwd = os.path.realpath(os.path.join(build, cwd))
+    # Ninja's link line: ": && [cd FOLDER && ]COMPILER ... && :", run from the build folder.
+    cwd, command = build, None
+    for part in commands[-1].split(" && "):
+        part = part.strip()
+        if part == ":":
+            continue
+        if part.startswith("cd "):
+            cwd = os.path.realpath(os.path.join(cwd, shlex.split(part)[1]))
+        elif command is None:
+            command = part
+        else:
+            sys.exit(f"make-relink-kit: more than one command in the link step: {commands[-1]}")
     if os.path.exists(out):
         shutil.rmtree(out)
     os.makedirs(out)
@@ -47,8 +54,11 @@ def main():
             return shlex.quote(value)  # an output: korvath.exe and its import library
         return shlex.quote(value)
 
+    tokens = shlex.split(command)
+    output = tokens[tokens.index("-o") + 1]
+    implib = next((t.split(",", 2)[2] for t in tokens if t.startswith("-Wl,--out-implib,")), "")
     words = []
-    for token in shlex.split(command):
+    for token in tokens:
         if token.startswith("-Wl,-Map="):
             continue
         if token.startswith("-Wl,") or token.startswith("-"):
@@ -76,8 +86,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/build/{app}"
 """)
         f.write(" \\\n    ".join(words) + "\n")
-        f.write('mv korvath.exe "$here/korvath.exe"\nrm -f libkorvath.dll.a\n'
-                'echo "relink.sh: $here/korvath.exe"\n')
+        f.write(f'mv {shlex.quote(output)} "$here/korvath.exe"\n')
+        if implib:
+            f.write(f"rm -f {shlex.quote(implib)}\n")
+        f.write('echo "relink.sh: $here/korvath.exe"\n')
     os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     shutil.copyfile(notes, os.path.join(out, "CZYTAJ-README.txt"))
 

@@ -83,6 +83,7 @@ def main():
                           "relatedSpdxElement": "SPDXRef-Korvath"})
 
     refs = set()
+    used_ids = set()
     for path in sys.argv[5:]:
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
@@ -93,6 +94,9 @@ def main():
                               "relationshipType": "CONTAINS", "relatedSpdxElement": "SPDXRef-Korvath"})
         for c in data["components"]:
             pid = spdx_id(system, c["name"])
+            while pid in used_ids:
+                pid += "-again"
+            used_ids.add(pid)
             expression = license_expression(c.get("license", ""))
             refs |= set(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", expression))
             package = {
@@ -110,7 +114,7 @@ def main():
                 package["externalRefs"] = [{
                     "referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
                     "referenceLocator": f"pkg:deb/debian/{c['package']}@{c['version']}"
-                                        f"?arch={'amd64' if system == 'linux' else 'all'}"}]
+                                        f"?arch={c['arch']}"}]
             if str(c.get("homepage", "")).startswith("http"):
                 package["homepage"] = c["homepage"]
             packages.append(package)

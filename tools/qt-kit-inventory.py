@@ -104,12 +104,15 @@ def main():
         if not path.startswith(source + "/"):
             return set()
         rel = os.path.relpath(path, source)
+        is_header = os.path.splitext(rel)[1] in (".h", ".hh", ".hpp", ".hxx", ".inc")
         found = set()
         for entry_id, e in entries.items():
             if rel in e["files"]:
                 found.add(entry_id)
-            elif e["prefix"] is not None and (rel == e["prefix"] or
-                                              rel.startswith(e["prefix"].rstrip("/") + "/")):
+            elif e["prefix"] is not None and not is_header and (
+                    rel == e["prefix"] or rel.startswith(e["prefix"].rstrip("/") + "/")):
+                # A folder's code went in when one of its sources was compiled (or included as
+                # a source); its headers alone are included all over the module.
                 found.add(entry_id)
         return frozenset(found)
 
@@ -172,7 +175,7 @@ def main():
         m = re.search(r"CMakeFiles/[^/]+\.dir/(.+)$", obj)
         in_archive = any(obj in members for members in archives.values())
         ids = sorted(object_ids.get(obj, ()))
-        if m and not in_archive and ids:
+        if m and not in_archive and ids and obj.endswith(".obj"):
             result["objects"][f"lib/objects-Release/{target}/{m.group(1)}"] = ids
             used |= set(ids)
 
