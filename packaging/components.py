@@ -203,7 +203,8 @@ def windows(version, root, link_map, kit):
         real = os.path.realpath(os.path.join(build, obj))
         if real.startswith(kit + "/"):
             rel = os.path.relpath(real, kit)
-            qt_parts.add(rel.split("/")[2] if rel.startswith("lib/objects-") else rel)
+            qt_parts.add(rel.split("objects-Release/")[1].split("/")[0]
+                         if "objects-Release/" in rel else rel)
             third_party |= set(inventory["objects"].get(rel, []))
         elif real.startswith("/usr/"):
             system_files.add(real)
@@ -235,7 +236,7 @@ def windows(version, root, link_map, kit):
             "copyright": e.get("Copyright", ""), "homepage": e.get("Homepage", ""),
             "download": f"bundled in Debian source package qt6-base {qt_version} "
                         f"(files {qt_source}* of this release)"})
-        version = f" {e['Version']}" if e.get("Version") else ""
+        shown_version = f" {e['Version']}" if e.get("Version") else ""
         lines += [f"  - {e['Name']}{shown_version}: {e.get('License', '')}, {text}"]
     shown_by_pattern = {path: ["korvath.exe"] for path in system_files}
     for base, _, names in os.walk(os.path.join(root, "translations")):

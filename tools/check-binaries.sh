@@ -17,7 +17,7 @@ if [ "${1:-}" = --linux-build ]; then
 fi
 
 # Windows' own DLLs, which every Windows has.
-windows_dlls='^(advapi32|comdlg32|d3d9|d3d11|d3d12|dcomp|dwmapi|dwrite|dxgi|d2d1|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|bcrypt|crypt32|mpr|ntdll|runtimeobject|shcore|api-ms-win-[a-z0-9-]+)\.dll$'
+windows_dlls='^(advapi32|comdlg32|d3d9|d3d11|d3d12|dcomp|dwmapi|dwrite|dxgi|d2d1|gdi32|imm32|kernel32|msvcrt|netapi32|normaliz|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|bcrypt|crypt32|mpr|ntdll|runtimeobject|shcore|api-ms-win-[a-z0-9-]+)\.dll$'
 # Libraries that Debian links without -z now, so that their .got.plt stays writable (partial
 # RELRO). They come into the folder unchanged from Debian's packages; relinking them is not ours
 # to do, so they are named here and reported, and any other library without full RELRO fails.
