@@ -45,6 +45,10 @@ features=(
 work="$cache/qtbase-work"
 # The same bytes from any folder: source and build paths are mapped to fixed names.
 prefix_maps="-ffile-prefix-map=$work/qtbase=/qtbase -ffile-prefix-map=$work/build=/qtbase-build"
+# One build at a time: a second run waits for the first and then finds the kit up to date.
+mkdir -p "$cache"
+exec 9>"$cache/kit.lock"
+flock 9
 key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" && cat "$toolchain" &&
     echo "prefix maps, source kept, inventory 1") | sha256sum | cut -c1-16)"
 stamp="$kit/korvath-kit.stamp"
