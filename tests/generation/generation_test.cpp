@@ -4,109 +4,42 @@
 #include "platform/cp1250.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "support/fake_window.h"
-#include "support/plan_text.h"
-#include "support/temp_dir.h"
+#include "support/crlf_lines.h"
+#include "support/generation_run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 
 namespace korvath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::area_file_header;
+using testing::bare_area_file;
 using testing::bare_rows;
-using testing::FakeWindow;
+using testing::crlf_lines;
+using testing::kHeaderLine;
 using testing::kNetia;
 using testing::kOrange;
 using testing::plan_text;
 using testing::PlanBlock;
-using testing::TempDir;
+using testing::read_bytes;
+using testing::write_bytes;
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-const std::string kHeaderLine = area_file_header();
-
-std::vector<std::string> file_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        const std::size_t k = bytes.find("\r\n", from);
-        if (k == std::string::npos) {
-            lines.push_back(bytes.substr(from) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(bytes.substr(from, k - from));
-        from = k + 2;
-    }
-    return lines;
-}
-
-class GenerationTest : public ::testing::Test {
+class GenerationTest : public ::testing::Test, public testing::GenerationRun {
 protected:
-    GenerationTest() { window.only_matched_flag = false; }
+    // A small buffer makes every block cross several write-outs.
+    GenerationTest() : GenerationRun(4096) {}
 
-    // Fills the slot from nine fields in the table file's order (mieszkancow before rodzaj).
-    // Call before the first run.
-    void put_record(int slot, const std::array<std::u16string, 9>& fields) {
-        if (!table) {
-            table = std::make_unique<Baza_MC>();
-        }
-        store_record(table->record(slot), fields);
-        table->build_index();
-    }
-
-    void write_plan(const std::string& text) { write_bytes(dir.path() / "T1-PSTN.xml", text); }
-
-    Generation& gen() {
-        if (!generation_) {
-            // A small buffer makes every block cross several write-outs.
-            // Tests without records share one empty table: a table is 80 MB.
-            static const Baza_MC empty_table;
-            generation_ = std::make_unique<Generation>(table ? *table : empty_table, window,
-                                                       dir.path(), 4096);
-        }
-        return *generation_;
-    }
+    Generation& gen() { return generation(); }
 
     void run(const std::vector<PlanBlock>& blocks) {
-        write_plan(plan_text(blocks));
+        write_plan(blocks);
         gen().scan_plan();
     }
 
-    fs::path gotowe() const { return dir.path() / "Gotowe"; }
-    std::string area_file(const std::string& code) const {
-        return read_bytes(gotowe() / ("kierunkowy_" + code + ".csv"));
-    }
-    std::vector<std::string> files_in_gotowe() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(gotowe())) {
-            names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::vector<std::string> log() const {
-        std::vector<std::string> lines;
-        for (const std::u16string& l : window.log) {
-            lines.push_back(platform::to_utf8(l));
-        }
-        return lines;
-    }
     bool commands_enabled() const { return window.commands.empty() || window.commands.back(); }
 
     // The beginnings that were expanded, in order, as their log lines tell.
@@ -120,11 +53,6 @@ protected:
         }
         return p;
     }
-
-    TempDir dir;
-    FakeWindow window;
-    std::unique_ptr<Baza_MC> table;
-    std::unique_ptr<Generation> generation_;
 };
 
 // ---- number elements, number parts and digit lists ----
@@ -145,7 +73,7 @@ TEST_P(DigitList, ExpandsExactlyTheseBeginningsInOrder) {
     run({{.number_element = p.number_element}});
 
     EXPECT_EQ(expanded(), p.beginnings);
-    std::string expected = kHeaderLine + "\r\n";
+    std::string expected = bare_area_file({});
     for (const std::string& b : p.beginnings) {
         expected += bare_rows(b);
     }
@@ -191,7 +119,7 @@ TEST_F(GenerationTest, NumberElementIsCutAtTheTagPlusHundredCharacters) {
                                         "Podsumowanie kierunku (12): 1000 numerów "
                                         "telefonów!",
                                         "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 1000"}));
-    EXPECT_EQ(area_file("13"), kHeaderLine + "\r\n");
+    EXPECT_EQ(area_file("13"), bare_area_file({}));
 }
 
 // ---- area files and the log of a run ----
@@ -220,8 +148,7 @@ TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
                      }));
     EXPECT_EQ(files_in_gotowe(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
                                                            "kierunkowy_58.csv"}));
-    EXPECT_TRUE(area_file("22") ==
-                kHeaderLine + "\r\n" + bare_rows("223331") + bare_rows("223332"));
+    EXPECT_TRUE(area_file("22") == bare_area_file({"223331", "223332"}));
     EXPECT_EQ(window.notices, std::vector<std::u16string>{u"Plik wygenerowany poprawnie!"});
     EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
     EXPECT_FALSE(gen().area_file_open());
@@ -238,8 +165,7 @@ TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
         {.number_element = "SPQM 2222", .area_code = "22"},
         {.number_element = "SPQM 1333", .area_code = "12"},
     });
-    EXPECT_TRUE(area_file("12") ==
-                kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121333"));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111", "121333"}));
     EXPECT_EQ(area_file("99"), "not in this plan\r\n");
     EXPECT_EQ(log()[2], "Podsumowanie kierunku (12): 1000 numerów telefonów!");
     EXPECT_EQ(log()[5], "Podsumowanie kierunku (22): 1000 numerów telefonów!");
@@ -247,7 +173,7 @@ TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
 
     // A second run starts every file anew.
     run({{.number_element = "SPQM 1444", .area_code = "12"}});
-    EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121444"));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121444"}));
 }
 
 // Where letter case is ignored (Windows), "1a" and "1A" name one file; elsewhere a link does the
@@ -264,8 +190,7 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
         {.number_element = "SPQM 2222", .area_code = "1A"},
         {.number_element = "SPQM 3333", .area_code = "1a"},
     });
-    EXPECT_TRUE(area_file("1a") == kHeaderLine + "\r\n" + bare_rows("1a1111") +
-                                       bare_rows("1A2222") + bare_rows("1a3333"));
+    EXPECT_TRUE(area_file("1a") == bare_area_file({"1a1111", "1A2222", "1a3333"}));
 #if !defined(_WIN32)
     EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
 #endif
@@ -280,8 +205,7 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
     // The next run starts the shared file anew, once.
     run({{.number_element = "SPQM 4444", .area_code = "1A"},
          {.number_element = "SPQM 5555", .area_code = "1a"}});
-    EXPECT_TRUE(area_file("1a") ==
-                kHeaderLine + "\r\n" + bare_rows("1A4444") + bare_rows("1a5555"));
+    EXPECT_TRUE(area_file("1a") == bare_area_file({"1A4444", "1a5555"}));
 }
 
 TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
@@ -290,7 +214,7 @@ TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
         {.number_element = "SPQM 654321", .area_line = "<sn>"},
     });
     EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_.csv"});
-    EXPECT_TRUE(area_file("") == kHeaderLine + "\r\n" + bare_rows("123456") + bare_rows("654321"));
+    EXPECT_TRUE(area_file("") == bare_area_file({"123456", "654321"}));
     for (const std::string& l : log()) {
         EXPECT_FALSE(l.starts_with("Podsumowanie")) << l;
     }
@@ -308,7 +232,7 @@ TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
          {.number_element = "SPQM 1444"}});
 
     const std::string bytes = area_file("12");
-    const auto lines = file_lines(bytes);
+    const auto lines = crlf_lines(bytes);
     ASSERT_EQ(lines.size(), 4001u);
     EXPECT_EQ(lines[0], kHeaderLine);
     EXPECT_EQ(kHeaderLine.size(), 78u);
@@ -345,7 +269,7 @@ TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
         {.number_element = "SPQM 1777",
          .operator_name = kNetia}, // no record, filter off: written bare
     });
-    const auto lines = file_lines(area_file("12"));
+    const auto lines = crlf_lines(area_file("12"));
     ASSERT_EQ(lines.size(), 2001u);
     EXPECT_TRUE(lines[1].starts_with("121111000;31-042;"));
     EXPECT_EQ(lines[1001], "121777000");
@@ -356,8 +280,8 @@ TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
 TEST_F(GenerationTest, AreaWhoseBlocksAllLackRecordsHoldsOnlyTheHeader) {
     window.only_matched_flag = true;
     run({{.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .area_code = "22"}});
-    EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
-    EXPECT_EQ(area_file("22"), kHeaderLine + "\r\n");
+    EXPECT_EQ(area_file("12"), bare_area_file({}));
+    EXPECT_EQ(area_file("22"), bare_area_file({}));
     EXPECT_EQ(log().back(), "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 2000");
 }
 
@@ -437,22 +361,20 @@ TEST_F(Failure, OperatorOnLineZeroOrOneOpensNoFile) {
 }
 
 TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
-    for (const std::string wstep : {"", "a\r\n", "a\r\nb\r\n"}) {
+    for (const std::string lead : {"", "a\r\n", "a\r\nb\r\n"}) {
         fs::remove_all(gotowe());
         run_failing<platform::ListIndexError>(
-            wstep + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
-        EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
+            lead + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
+        EXPECT_EQ(area_file("12"), bare_area_file({}));
     }
 }
 
 TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
-    for (const std::string lista : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
+    for (const std::string list : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
         window.log.clear();
         const auto e = run_failing<platform::ConversionError>(plan_text(
-            {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + lista + ")"}}));
-        EXPECT_TRUE(area_file("12") ==
-                    kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121231"))
-            << lista;
+            {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + list + ")"}}));
+        EXPECT_TRUE(area_file("12") == bare_area_file({"121111", "121231"})) << list;
         EXPECT_EQ(log().back(), "-> 121231xxx");
         EXPECT_EQ(gen().Licznik_ogolny, 2000);
     }
@@ -493,7 +415,7 @@ TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
         EXPECT_EQ(std::string(e.what()),
                   "Niedozwolony numer kierunkowy „" + code + "” w wierszu 17 pliku T1-PSTN.xml");
         EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
-        EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121111"));
+        EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
         EXPECT_EQ(log(), (std::vector<std::string>{"12 - SPQM 1111", "-> 121111xxx"}));
     }
 }
@@ -528,7 +450,7 @@ TEST_F(Failure, HalfSurrogateInAreaCodeStopsTheRun) {
 TEST_F(GenerationTest, BlanksInAreaCodeAreAllowed) {
     run({{.number_element = "SPQM 1111", .area_code = "1 "}});
     EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_1 .csv"});
-    EXPECT_TRUE(area_file("1 ") == kHeaderLine + "\r\n" + bare_rows("1 1111"));
+    EXPECT_TRUE(area_file("1 ") == bare_area_file({"1 1111"}));
 }
 
 } // namespace
