@@ -213,7 +213,7 @@ TEST_P(PlanFaults, EndTheRunBeforeAnythingIsWritten) {
     }
     // Nothing was logged and no area file was made.
     EXPECT_TRUE(window.log.empty());
-    EXPECT_TRUE(fs::is_empty(gotowe()));
+    EXPECT_TRUE(fs::is_empty(output_folder()));
 
     fs::remove_all(plan);
     fs::rename(kept, plan);
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanFault{"read_fails", link_to_unreadable, EIO, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Run, GotoweThatIsAFile) {
+TEST_F(Run, OutputFolderThatIsAFile) {
     write_plan({block("1111", "12")});
     dir.write("Gotowe", "not a folder");
     const auto error = run_failing<platform::IoError>();
@@ -239,7 +239,7 @@ TEST_F(Run, GotoweThatIsAFile) {
     expect_names(error, area_path("12"), ENOTDIR);
     EXPECT_EQ(dir.read("Gotowe"), "not a folder");
 
-    fs::remove(gotowe());
+    fs::remove(output_folder());
     expect_usable_again();
 }
 
@@ -265,7 +265,7 @@ TEST_F(Run, AreaFileOnAFullDisk) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     write_plan({block("1111", "12"), block("2222", "22")});
-    fs::create_directory(gotowe());
+    fs::create_directory(output_folder());
     fs::create_symlink("/dev/full", area_path("22"));
 
     // The rows fit the buffer, so the full disk shows when the file is written out at the end.
@@ -283,7 +283,7 @@ TEST_F(Run, AreaFileOnAFullDisk) {
 // A pipe where an area file belongs, with nobody reading it: opening it must not wait.
 TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
     write_plan({block("1111", "12"), block("2222", "22")});
-    fs::create_directory(gotowe());
+    fs::create_directory(output_folder());
     make_fifo(area_path("22"));
 
     const auto error = run_failing<platform::IoError>();
@@ -301,7 +301,7 @@ TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
 TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
     testing::GenerationRun run(4096);
     run.write_plan({block("1111", "12"), block("1112", "12"), block("1113", "12")});
-    fs::create_directory(run.gotowe());
+    fs::create_directory(run.output_folder());
     const std::string full = bare_area_file({"121111", "121112", "121113"});
     // Not on a row boundary, and past several 4096-byte write-outs.
     constexpr rlim_t kLimit = 20000 + 5;

@@ -146,8 +146,8 @@ TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
                          "-> 584444xxx",
                          "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 5000",
                      }));
-    EXPECT_EQ(files_in_gotowe(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
-                                                           "kierunkowy_58.csv"}));
+    EXPECT_EQ(output_files(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
+                                                        "kierunkowy_58.csv"}));
     EXPECT_TRUE(area_file("22") == bare_area_file({"223331", "223332"}));
     EXPECT_EQ(window.notices, std::vector<std::u16string>{u"Plik wygenerowany poprawnie!"});
     EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
@@ -156,9 +156,9 @@ TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
 }
 
 TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_12.csv", "from an earlier run\r\n");
-    write_bytes(gotowe() / "kierunkowy_99.csv", "not in this plan\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_12.csv", "from an earlier run\r\n");
+    write_bytes(output_folder() / "kierunkowy_99.csv", "not in this plan\r\n");
 
     run({
         {.number_element = "SPQM 1111", .area_code = "12"},
@@ -179,10 +179,10 @@ TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
 // Where letter case is ignored (Windows), "1a" and "1A" name one file; elsewhere a link does the
 // same. The second code must append to what the first wrote, not start the file anew.
 TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_1a.csv", "from an earlier run\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_1a.csv", "from an earlier run\r\n");
 #if !defined(_WIN32)
-    fs::create_symlink("kierunkowy_1a.csv", gotowe() / "kierunkowy_1A.csv");
+    fs::create_symlink("kierunkowy_1a.csv", output_folder() / "kierunkowy_1A.csv");
 #endif
 
     run({
@@ -192,7 +192,7 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
     });
     EXPECT_TRUE(area_file("1a") == bare_area_file({"1a1111", "1A2222", "1a3333"}));
 #if !defined(_WIN32)
-    EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
+    EXPECT_TRUE(fs::is_symlink(output_folder() / "kierunkowy_1A.csv"));
 #endif
     // The log, the summaries and the counters still go by code.
     EXPECT_EQ(
@@ -213,7 +213,7 @@ TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
         {.number_element = "SPQM 123456", .area_line = "<sn>"},
         {.number_element = "SPQM 654321", .area_line = "<sn>"},
     });
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_.csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_.csv"});
     EXPECT_TRUE(area_file("") == bare_area_file({"123456", "654321"}));
     for (const std::string& l : log()) {
         EXPECT_FALSE(l.starts_with("Podsumowanie")) << l;
@@ -289,15 +289,15 @@ class NoMatch : public GenerationTest, public ::testing::WithParamInterface<std:
 
 TEST_P(NoMatch, TouchesNoFileAndEndsNormally) {
     window.operator_name = GetParam();
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_12.csv", "earlier\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_12.csv", "earlier\r\n");
     const std::vector<PlanBlock> blocks = {
         {.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .operator_name = kNetia}};
     for (int round = 0; round < 2; ++round) {
         run(blocks);
     }
     EXPECT_EQ(area_file("12"), "earlier\r\n");
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_12.csv"});
     EXPECT_EQ(log(), (std::vector<std::string>{"WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0",
                                                "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0"}));
     EXPECT_EQ(window.notices.size(), 2u);
@@ -344,7 +344,7 @@ TEST_F(Failure, MissingPlan) {
     }
     EXPECT_FALSE(commands_enabled());
     EXPECT_TRUE(window.log.empty());
-    EXPECT_TRUE(fs::is_directory(gotowe()));
+    EXPECT_TRUE(fs::is_directory(output_folder()));
 }
 
 TEST_F(Failure, PlanWithoutLines) {
@@ -357,12 +357,12 @@ TEST_F(Failure, PlanWithoutLines) {
 TEST_F(Failure, OperatorOnLineZeroOrOneOpensNoFile) {
     run_failing<platform::ListIndexError>("<operator>Orange Polska S.A.</operator>\r\n");
     run_failing<platform::ListIndexError>("x\r\n<operator>Orange Polska S.A.</operator>\r\n");
-    EXPECT_TRUE(files_in_gotowe().empty());
+    EXPECT_TRUE(output_files().empty());
 }
 
 TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
     for (const std::string lead : {"", "a\r\n", "a\r\nb\r\n"}) {
-        fs::remove_all(gotowe());
+        fs::remove_all(output_folder());
         run_failing<platform::ListIndexError>(
             lead + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
         EXPECT_EQ(area_file("12"), bare_area_file({}));
@@ -381,10 +381,10 @@ TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
 }
 
 TEST_F(Failure, OutputFolderThatCannotBeMade) {
-    write_bytes(gotowe(), "a file where the folder belongs");
+    write_bytes(output_folder(), "a file where the folder belongs");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
     EXPECT_EQ(e.code(), platform::error_codes::not_a_folder);
-    EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
+    EXPECT_EQ(read_bytes(output_folder()), "a file where the folder belongs");
     EXPECT_TRUE(window.log.empty());
 }
 
@@ -393,8 +393,8 @@ TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    fs::create_directory(gotowe());
-    fs::create_symlink("/dev/full", gotowe() / "kierunkowy_12.csv");
+    fs::create_directory(output_folder());
+    fs::create_symlink("/dev/full", output_folder() / "kierunkowy_12.csv");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
     EXPECT_EQ(e.code(), ENOSPC);
     // A 4096-byte buffer holds the header and some rows of 11 bytes, never the whole block.
@@ -406,7 +406,7 @@ TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
 
 TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
     for (const std::string code : {"1/", "\\1", "<1", "1>", "1:", "\"1", "1|", "?1", "1*", "1\t"}) {
-        fs::remove_all(gotowe());
+        fs::remove_all(output_folder());
         window.log.clear();
         const std::string text = plan_text({{.number_element = "SPQM 1111", .area_code = "12"},
                                             {.number_element = "SPQM 2222", .area_code = code}});
@@ -414,7 +414,7 @@ TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
         // The second block's operator line is line 16 counted from 0.
         EXPECT_EQ(std::string(e.what()),
                   "Niedozwolony numer kierunkowy „" + code + "” w wierszu 17 pliku T1-PSTN.xml");
-        EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
+        EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
         EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
         EXPECT_EQ(log(), (std::vector<std::string>{"12 - SPQM 1111", "-> 121111xxx"}));
     }
@@ -437,19 +437,19 @@ TEST_F(Failure, HalfSurrogateInAreaCodeStopsTheRun) {
     };
     for (const std::u16string& code :
          {std::u16string{u'1', char16_t(0xD800)}, std::u16string{char16_t(0xDC00), u'1'}}) {
-        fs::remove_all(gotowe());
+        fs::remove_all(output_folder());
         run_failing<UnsafeAreaCodeError>(utf16(plan16(code)));
-        EXPECT_FALSE(fs::exists(gotowe()) && !fs::is_empty(gotowe()));
+        EXPECT_FALSE(fs::exists(output_folder()) && !fs::is_empty(output_folder()));
     }
-    fs::remove_all(gotowe());
+    fs::remove_all(output_folder());
     write_plan(utf16(plan16(u"\U0001F600")));
     gen().scan_plan();
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
 }
 
 TEST_F(GenerationTest, BlanksInAreaCodeAreAllowed) {
     run({{.number_element = "SPQM 1111", .area_code = "1 "}});
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_1 .csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_1 .csv"});
     EXPECT_TRUE(area_file("1 ") == bare_area_file({"1 1111"}));
 }
 

@@ -54,14 +54,14 @@ public:
     void write_plan(std::string_view text) const { dir.write("T1-PSTN.xml", text); }
     void write_plan(const std::vector<PlanBlock>& blocks) const { write_plan(plan_text(blocks)); }
 
-    std::filesystem::path gotowe() const { return dir / "Gotowe"; }
+    std::filesystem::path output_folder() const { return dir / "Gotowe"; }
     std::filesystem::path area_path(const std::string& code) const {
-        return gotowe() / ("kierunkowy_" + code + ".csv");
+        return output_folder() / ("kierunkowy_" + code + ".csv");
     }
     std::string area_file(const std::string& code) const { return read_bytes(area_path(code)); }
-    std::vector<std::string> files_in_gotowe() const {
+    std::vector<std::string> output_files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(gotowe()))
+        for (const auto& entry : std::filesystem::directory_iterator(output_folder()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
