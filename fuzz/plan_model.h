@@ -13,13 +13,12 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "support/fake_window.h"
+#include "support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -240,11 +239,6 @@ inline const Baza_MC& fuzz_table(const ScratchFolder& folder) {
     return *table;
 }
 
-inline std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the generate command on the plan and checks it against the model. Inputs that would
 // expand too many beginnings are skipped.
 inline void run_plan(std::string_view plan_bytes, bool only_matched) {
@@ -305,7 +299,7 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
                 platform::from_utf8(std::string_view(name).substr(11, name.size() - 15));
             const auto want = expected.files.find(code);
             FUZZ_CHECK(want != expected.files.end());
-            const std::string content = read_all(entry.path());
+            const std::string content = testing::read_bytes(entry.path());
             FUZZ_CHECK(content.starts_with(want->second.substr(0, 80)));
             FUZZ_CHECK(content.ends_with("\r\n"));
             FUZZ_CHECK(content == want->second);
