@@ -68,7 +68,7 @@ int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
 
 // A fresh table, as at program start, takes its first touch of every page during the load;
 // reloading a table already written shows the load's own work without those page faults.
-void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
+void load_table(benchmark::State& state, bool fresh_table) {
     const auto& folder = full_table().folder();
     korvath::bench::QuietWindow window;
     auto table = std::make_unique<Baza_MC>();
@@ -86,18 +86,18 @@ void BM_Wczytaj_baze(benchmark::State& state, bool fresh_table) {
     }
     state.counters["records"] = kTableSize;
 }
-BENCHMARK_CAPTURE(BM_Wczytaj_baze, fresh_table, true)
+BENCHMARK_CAPTURE(load_table, fresh_table, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Wczytaj_baze, reload, false)
+BENCHMARK_CAPTURE(load_table, reload, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
 
 // Times the indexed lookup and, after it, the plain scan for the same key, and reports how many
 // times faster the index is.
-void BM_Szukaj_rekordu(benchmark::State& state, bool hit) {
+void look_up_record(benchmark::State& state, bool hit) {
     using Clock = std::chrono::steady_clock;
     const auto& table = full_table().table();
     const auto& key = full_table().key(hit);
@@ -123,18 +123,18 @@ void BM_Szukaj_rekordu(benchmark::State& state, bool hit) {
     state.counters["scan_ns"] = scan_ns;
     state.counters["speedup"] = scan_ns / indexed_ns;
 }
-BENCHMARK_CAPTURE(BM_Szukaj_rekordu, hit, true);
-BENCHMARK_CAPTURE(BM_Szukaj_rekordu, miss, false);
+BENCHMARK_CAPTURE(look_up_record, hit, true);
+BENCHMARK_CAPTURE(look_up_record, miss, false);
 
-void BM_scan_every_slot(benchmark::State& state, bool hit) {
+void scan_every_slot(benchmark::State& state, bool hit) {
     const auto& table = full_table().table();
     const auto& key = full_table().key(hit);
     for (auto _ : state) {
         benchmark::DoNotOptimize(scan_every_slot(table, key));
     }
 }
-BENCHMARK_CAPTURE(BM_scan_every_slot, hit, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_scan_every_slot, miss, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan_every_slot, hit, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan_every_slot, miss, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -61,7 +61,7 @@ Setting& setting() {
 
 double core_seconds = 0;
 
-void BM_load_core_alone(benchmark::State& state) {
+void load_core_alone(benchmark::State& state) {
     Setting& s = setting();
     korvath::bench::QuietWindow quiet;
     std::vector<double> times;
@@ -74,9 +74,9 @@ void BM_load_core_alone(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     core_seconds = times[times.size() / 2];
 }
-BENCHMARK(BM_load_core_alone)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(load_core_alone)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void BM_load_through_window(benchmark::State& state) {
+void load_through_window(benchmark::State& state) {
     Setting& s = setting();
     std::vector<double> times;
     for (auto _ : state) {
@@ -90,10 +90,10 @@ void BM_load_through_window(benchmark::State& state) {
         state.counters["window_over_core"] = times[times.size() / 2] / core_seconds;
     }
 }
-BENCHMARK(BM_load_through_window)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(load_through_window)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Lines a full generation run writes, each followed by processing pending events.
-void BM_log_lines_batched_view(benchmark::State& state) {
+void log_lines_batched_view(benchmark::State& state) {
     Setting& s = setting();
     const auto lines = state.range(0);
     for (auto _ : state) {
@@ -109,10 +109,10 @@ void BM_log_lines_batched_view(benchmark::State& state) {
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_log_lines_batched_view)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(log_lines_batched_view)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same with the box brought up to date after every line: the cost the batching avoids.
-void BM_log_lines_view_every_line(benchmark::State& state) {
+void log_lines_view_every_line(benchmark::State& state) {
     Setting& s = setting();
     const auto lines = state.range(0);
     QPlainTextEdit& view = *s.window->Memo1;
@@ -128,7 +128,7 @@ void BM_log_lines_view_every_line(benchmark::State& state) {
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_log_lines_view_every_line)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(log_lines_view_every_line)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

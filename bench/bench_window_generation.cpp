@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const korvath::testing::TempDir dir;
     const fs::path& folder = dir.path();
     korvath::gendata::write_sample_files(
-        korvath::gendata::make_sample_files(korvath::gendata::Scale::full), folder);
+        korvath::gendata::make_sample_files(korvath::gendata::Scale::kFull), folder);
 
     korvath::Baza_MC table;
     korvath::bench::QuietWindow core_window(true);

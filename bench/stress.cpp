@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/window_port.h"
 #include "quiet_window.h"
+#include "support/child_process.h"
 #include "support/plan_text.h"
 #include "support/temp_dir.h"
 
@@ -15,13 +16,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,13 +41,6 @@ std::string plan_text(std::size_t lines, std::size_t every) {
     }
     out << "</plan_numeracji>\r\n";
     return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string utf16le_with_mark(const std::string& ascii) {
@@ -117,17 +107,20 @@ std::vector<Stress> cases() {
                                i % 5000);
                  s += line;
              }
-             write_file(f / "MCdb.csv", s);
+             testing::write_bytes(f / "MCdb.csv", s);
          },
          load_table},
         {"MCdb.csv with one data line of 8 MiB",
          [](const fs::path& f) {
-             write_file(f / "MCdb.csv", "naglowek\r\n121166;31-506;" + std::string(8 << 20, 'k') +
-                                            ";a;b\r\n121167;x\r\n");
+             testing::write_bytes(f / "MCdb.csv", "naglowek\r\n121166;31-506;" +
+                                                      std::string(8 << 20, 'k') +
+                                                      ";a;b\r\n121167;x\r\n");
          },
          load_table},
         {"plan of 2,000,000 lines (1 block in 1000 chosen)",
-         [](const fs::path& f) { write_file(f / "T1-PSTN.xml", plan_text(2'000'000, 1000)); },
+         [](const fs::path& f) {
+             testing::write_bytes(f / "T1-PSTN.xml", plan_text(2'000'000, 1000));
+         },
          generate},
         {"plan with one line of 8 MiB (a number element)",
          [](const fs::path& f) {
@@ -136,7 +129,7 @@ std::vector<Stress> cases() {
              out << testing::plan_block(
                  {.number_element = "SPQM 4211" + std::string(8 << 20, '7')});
              out << testing::plan_block({.number_element = "SPQM 4212"});
-             write_file(f / "T1-PSTN.xml", out.str());
+             testing::write_bytes(f / "T1-PSTN.xml", out.str());
          },
          generate},
         {"digit list of 5,000 entries",
@@ -146,12 +139,12 @@ std::vector<Stress> cases() {
                  list += std::to_string(i % 10) + (i + 1 < 5000 ? "," : "");
              std::ostringstream out;
              out << testing::plan_block({.number_element = "SPQM 123(" + list + ")"});
-             write_file(f / "T1-PSTN.xml", out.str());
+             testing::write_bytes(f / "T1-PSTN.xml", out.str());
          },
          generate},
         {"plan of 1,000,000 lines in UTF-16 with a byte-order mark",
          [](const fs::path& f) {
-             write_file(f / "T1-PSTN.xml", utf16le_with_mark(plan_text(1'000'000, 1000)));
+             testing::write_bytes(f / "T1-PSTN.xml", utf16le_with_mark(plan_text(1'000'000, 1000)));
          },
          generate},
     };
@@ -172,41 +165,19 @@ int main(int argc, char** argv) {
         fs::create_directories(folder);
         c.prepare(folder);
 
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0)
-            return 1;
         const auto start = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe_fds[0]);
-            std::string outcome;
-            int code = 0;
-            try {
-                outcome = c.run(folder);
-            } catch (const std::exception& error) {
-                outcome = std::string("ERROR: ") + error.what();
-                code = 3;
-            }
-            [[maybe_unused]] const auto n = ::write(pipe_fds[1], outcome.data(), outcome.size());
-            ::_exit(code);
-        }
-        ::close(pipe_fds[1]);
-        std::string outcome;
-        char chunk[4096];
-        for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
-            outcome.append(chunk, static_cast<std::size_t>(n));
-        ::close(pipe_fds[0]);
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
+        const testing::ChildOutcome child = testing::run_in_child([&] { return c.run(folder); });
+        if (!child.started)
+            return 1;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string outcome = child.report;
+        if (!child.exited_normally()) {
             ++failures;
             if (outcome.empty())
-                outcome = "CRASH (status " + std::to_string(status) + ")";
+                outcome = "CRASH (status " + std::to_string(child.status) + ")";
         }
-        std::printf("%-58s %9.1f MiB %9.2f  %s\n", c.name, usage.ru_maxrss / 1024.0, seconds,
+        std::printf("%-58s %9.1f MiB %9.2f  %s\n", c.name, child.usage.ru_maxrss / 1024.0, seconds,
                     outcome.c_str());
         std::fflush(stdout);
         fs::remove_all(folder);

@@ -47,12 +47,12 @@ std::vector<std::u16string> fields_reference(std::u16string_view line) {
     return fields;
 }
 
-template <std::size_t N> void check_field(const Field<N>& pole, const std::u16string& expected) {
-    FUZZ_CHECK(pole.length <= N);
+template <std::size_t N> void check_field(const Field<N>& field, const std::u16string& expected) {
+    FUZZ_CHECK(field.length <= N);
     std::string bytes = platform::cp1250_encode(std::u16string_view(expected).substr(0, 255));
     if (bytes.size() > N)
         bytes.resize(N);
-    FUZZ_CHECK(pole.bytes() == bytes);
+    FUZZ_CHECK(field.bytes() == bytes);
 }
 
 void check_record(const Rekord_MC& r, const std::vector<std::u16string>& f) {
@@ -78,8 +78,8 @@ bool record_empty(const Rekord_MC& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One table for the whole process: it is large, and a fresh one per input would dominate the
     // run time. The slots an input fills are cleared again before the next input.
-    static Baza_MC baza;
-    static const fuzz::ScratchFolder folder;
+    static Baza_MC table;
+    static fuzz::ScratchFolder folder; // written to by every input
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     folder.write("MCdb.csv", bytes);
@@ -90,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::FakeWindow window;
     if (lines.empty()) {
         try {
-            Wczytaj_baze(baza, folder.path(), window);
+            Wczytaj_baze(table, folder.path(), window);
             FUZZ_CHECK(!"a file without lines must be refused by the progress range");
         } catch (const platform::ProgressRangeError&) {
         }
         FUZZ_CHECK(window.positions == std::vector<int>{0});
-        FUZZ_CHECK(record_empty(baza.record(1)));
+        FUZZ_CHECK(record_empty(table.record(1)));
         return 0;
     }
 
-    const std::size_t data_lines = Wczytaj_baze(baza, folder.path(), window);
+    const std::size_t data_lines = Wczytaj_baze(table, folder.path(), window);
     FUZZ_CHECK(data_lines == static_cast<std::size_t>(count - 1));
     FUZZ_CHECK(window.notices.empty());
     FUZZ_CHECK(window.log == (count - 1 > kTableSize
@@ -111,27 +111,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Lowest slot of every key, an empty key included (the first slot no line filled).
     std::map<std::string, int> lowest;
-    for (int nr = 1; nr <= filled; ++nr) {
-        const Rekord_MC& record = baza.record(nr);
-        check_record(record, fields_reference(lines[static_cast<std::size_t>(nr)]));
-        lowest.emplace(std::string(record.mc.bytes()), nr);
+    for (int slot = 1; slot <= filled; ++slot) {
+        const Rekord_MC& record = table.record(slot);
+        check_record(record, fields_reference(lines[static_cast<std::size_t>(slot)]));
+        lowest.emplace(std::string(record.mc.bytes()), slot);
     }
     if (filled < kTableSize) {
-        FUZZ_CHECK(record_empty(baza.record(filled + 1)));
+        FUZZ_CHECK(record_empty(table.record(filled + 1)));
         lowest.emplace(std::string(), filled + 1);
     }
-    for (const auto& [key, nr] : lowest)
-        FUZZ_CHECK(baza.Szukaj_rekordu(platform::cp1250_decode(key)) == nr);
+    for (const auto& [key, slot] : lowest)
+        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(key)) == slot);
 
     // Six characters taken from the input find a slot only when some key is exactly them.
     if (size >= 6) {
         const std::string probe(bytes.substr(size - 6));
         const auto found = lowest.find(probe);
         const int expected = found == lowest.end() ? 0 : found->second;
-        FUZZ_CHECK(baza.Szukaj_rekordu(platform::cp1250_decode(probe)) == expected);
+        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(probe)) == expected);
     }
 
-    for (int nr = 1; nr <= filled; ++nr)
-        std::memset(static_cast<void*>(&baza.record(nr)), 0, sizeof(Rekord_MC));
+    for (int slot = 1; slot <= filled; ++slot)
+        std::memset(static_cast<void*>(&table.record(slot)), 0, sizeof(Rekord_MC));
     return 0;
 }

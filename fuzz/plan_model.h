@@ -13,13 +13,12 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "support/fake_window.h"
+#include "support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,10 +29,10 @@ namespace korvath::fuzz {
 // Beginnings one input may expand. Each costs 1000 rows, so this keeps every run short.
 constexpr std::size_t kMaxBeginnings = 100;
 
-enum class Outcome { done, list_index, conversion, bad_area_code, progress_range };
+enum class Outcome { kDone, kListIndex, kConversion, kBadAreaCode, kProgressRange };
 
 struct ExpectedRun {
-    Outcome outcome = Outcome::done;
+    Outcome outcome = Outcome::kDone;
     std::vector<std::u16string> log;
     std::map<std::u16string, std::string> files; // area code -> whole file content
     std::int64_t total = 0;
@@ -49,7 +48,7 @@ public:
     // False when the run would expand more than kMaxBeginnings beginnings.
     bool run(const std::vector<std::u16string>& lines) {
         if (lines.empty())
-            return stop(Outcome::progress_range);
+            return stop(Outcome::kProgressRange);
         std::u16string current;
         bool any_open = false;
         std::int64_t area_count = 0;
@@ -57,11 +56,11 @@ public:
             if (lines[i].find(tag_) == std::u16string::npos)
                 continue;
             if (i < 2)
-                return stop(Outcome::list_index);
+                return stop(Outcome::kListIndex);
             const std::u16string code = substring(trim(lines[i - 2]), 4, 2);
             if (!any_open || code != current) {
                 if (!allowed(code))
-                    return stop(Outcome::bad_area_code);
+                    return stop(Outcome::kBadAreaCode);
                 // A code met again in the same run keeps what its file already holds.
                 if (!expected_.files.contains(code))
                     expected_.files[code] = header();
@@ -75,7 +74,7 @@ public:
             }
             current = code;
             if (i < 5)
-                return stop(Outcome::list_index);
+                return stop(Outcome::kListIndex);
             std::u16string value = substring(trim(lines[i - 5]), 7, std::u16string::npos);
             if (const auto end = value.find(u"</numer>"); end != std::u16string::npos)
                 value.erase(end, 100);
@@ -105,7 +104,7 @@ public:
                 area_count += 1000;
             }
             if (bad_range)
-                return stop(Outcome::conversion);
+                return stop(Outcome::kConversion);
         }
         expected_.log.push_back(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: " + number(expected_.total));
         return true;
@@ -240,15 +239,10 @@ inline const Baza_MC& fuzz_table(const ScratchFolder& folder) {
     return *table;
 }
 
-inline std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the generate command on the plan and checks it against the model. Inputs that would
 // expand too many beginnings are skipped.
 inline void run_plan(std::string_view plan_bytes, bool only_matched) {
-    static const ScratchFolder folder;
+    static ScratchFolder folder; // written to by every input
     const Baza_MC& table = fuzz_table(folder);
     const auto lines = fuzz::all_lines(platform::decode_text_file(plan_bytes));
 
@@ -259,27 +253,27 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
         return;
     const ExpectedRun& expected = model.expected();
 
-    const auto gotowe = folder.path() / "Gotowe";
-    std::filesystem::remove_all(gotowe);
+    const auto output_folder = folder.path() / "Gotowe";
+    std::filesystem::remove_all(output_folder);
     folder.write("T1-PSTN.xml", plan_bytes);
     // A small buffer, so the rows of one input cross many write-outs.
     Generation generation(table, window, folder.path(), 4096);
-    Outcome outcome = Outcome::done;
+    Outcome outcome = Outcome::kDone;
     try {
         generation.scan_plan();
     } catch (const platform::ListIndexError&) {
-        outcome = Outcome::list_index;
+        outcome = Outcome::kListIndex;
     } catch (const platform::ConversionError&) {
-        outcome = Outcome::conversion;
+        outcome = Outcome::kConversion;
     } catch (const platform::ProgressRangeError&) {
-        outcome = Outcome::progress_range;
+        outcome = Outcome::kProgressRange;
     } catch (const UnsafeAreaCodeError&) {
-        outcome = Outcome::bad_area_code;
+        outcome = Outcome::kBadAreaCode;
     }
     FUZZ_CHECK(outcome == expected.outcome);
     FUZZ_CHECK(!generation.area_file_open());
 
-    if (outcome == Outcome::done) {
+    if (outcome == Outcome::kDone) {
         FUZZ_CHECK(window.log == expected.log);
         FUZZ_CHECK(window.commands == (std::vector<bool>{false, true}));
         FUZZ_CHECK(window.progress_position == window.progress_max);
@@ -296,8 +290,8 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
 
     // Exactly the expected files, each with its header first and all its rows in CR LF.
     std::size_t files = 0;
-    if (std::filesystem::is_directory(gotowe)) {
-        for (const auto& entry : std::filesystem::directory_iterator(gotowe)) {
+    if (std::filesystem::is_directory(output_folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(output_folder)) {
             ++files;
             const std::string name = entry.path().filename().string();
             FUZZ_CHECK(name.starts_with("kierunkowy_") && name.ends_with(".csv"));
@@ -305,7 +299,7 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
                 platform::from_utf8(std::string_view(name).substr(11, name.size() - 15));
             const auto want = expected.files.find(code);
             FUZZ_CHECK(want != expected.files.end());
-            const std::string content = read_all(entry.path());
+            const std::string content = testing::read_bytes(entry.path());
             FUZZ_CHECK(content.starts_with(want->second.substr(0, 80)));
             FUZZ_CHECK(content.ends_with("\r\n"));
             FUZZ_CHECK(content == want->second);

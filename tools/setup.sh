@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake make pkg-config libicu-dev qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
-    # the portable package: run paths of the bundled libraries
-    patchelf
+    # the portable package: run paths of the bundled libraries; notices, archives, release files
+    patchelf python3
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    # the format check (tools/check-format.sh)
-    clang-format
+    # the format and naming check (tools/check-format.sh)
+    clang-format clang-tidy
     # the window's font where the system has no Tahoma; Qt's own texts in Polish
     fonts-wine fonts-dejavu-core qt6-translations-l10n
     # the desktop test: a virtual display, input, clipboard, screenshots

@@ -63,6 +63,14 @@ private:
     korvath::app::BoxPresenter* previous_;
 };
 
+// The file's bytes; a file that cannot be read gives a text naming it, which matches no content.
+inline QByteArray read_all(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
 inline void write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

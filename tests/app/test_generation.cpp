@@ -7,17 +7,6 @@
 
 #include <QDir>
 
-namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
-
 // One run on the sample inputs; the checks below look at what it left.
 class TestGeneration : public QObject {
     Q_OBJECT

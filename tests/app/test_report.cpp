@@ -22,11 +22,6 @@
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QString reason(int code) {
     return QString::fromStdString(korvath::platform::system_reason(code));
 }
@@ -48,7 +43,7 @@ QString expected_name_today() {
 
 #if !defined(_WIN32)
 // The saves that depend on who may write what run in a child process of this test program (see
-// main), as an kUnprivileged user when the tests run as root, for whom permission bits mean
+// main), as an unprivileged user when the tests run as root, for whom permission bits mean
 // nothing. The child's output is the error message, if any.
 constexpr std::string_view kSaveMode = "--save-as-user";
 constexpr uid_t kUnprivileged = 65534;
@@ -301,7 +296,7 @@ private slots:
 
     // Who may write: a read-only file is refused even where a new file could take its place; a
     // writable file in a folder without write access is written in place; a new file there
-    // cannot be created. As root these run in a child as an kUnprivileged user.
+    // cannot be created. As root these run in a child as an unprivileged user.
 #if !defined(_WIN32)
     // Who may write, devices and file-size limits are made the POSIX way.
     void write_access_respected() {

@@ -7,8 +7,9 @@
 #include "platform/cp1250.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "support/child_process.h"
 #include "support/fake_window.h"
-#include "support/plan_text.h"
+#include "support/generation_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace korvath {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::bare_area_file;
 using testing::bare_rows;
 using testing::FakeWindow;
 using testing::TempDir;
-
-const std::string kHeader = testing::area_file_header() + "\r\n";
 
 // A block of the chosen operator with a number part of four digits.
 testing::PlanBlock block(const std::string& number, const std::string& area) {
@@ -147,29 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The generate command -----------------------------------------------------------------
 
-class Run : public ::testing::Test {
+// The program's own buffer size, so that faults show where the program meets them.
+class Run : public ::testing::Test, public testing::GenerationRun {
 protected:
-    fs::path gotowe() const { return dir / "Gotowe"; }
-    fs::path area_file(const std::string& code) const {
-        return gotowe() / ("kierunkowy_" + code + ".csv");
-    }
-    void write_plan(const std::vector<testing::PlanBlock>& blocks) {
-        dir.write("T1-PSTN.xml", testing::plan_text(blocks));
-    }
-
     // Runs with the fault in place and returns the error; then checks what every failed run
     // must leave: commands off, no total line, no confirmation, no file left open.
     template <class E> E run_failing() {
         fresh_window();
         const std::size_t descriptors = open_descriptors();
         try {
-            generation.scan_plan();
+            generation().scan_plan();
         } catch (const E& error) {
             EXPECT_EQ(window.commands, std::vector<bool>{false});
             EXPECT_TRUE(window.notices.empty());
             for (const auto& line : window.log)
                 EXPECT_FALSE(line.starts_with(u"WSZYSTKICH")) << platform::to_utf8(line);
-            EXPECT_FALSE(generation.area_file_open());
+            EXPECT_FALSE(generation().area_file_open());
             EXPECT_EQ(open_descriptors(), descriptors);
             return error;
         }
@@ -180,7 +172,7 @@ protected:
     // After the fault is gone the same generation state runs the plan to its end.
     void expect_usable_again() {
         fresh_window();
-        generation.scan_plan();
+        generation().scan_plan();
         EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
         ASSERT_FALSE(window.log.empty());
         EXPECT_TRUE(window.log.back().starts_with(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: "));
@@ -191,11 +183,6 @@ protected:
         window = FakeWindow{};
         window.only_matched_flag = false;
     }
-
-    TempDir dir;
-    Baza_MC table;
-    FakeWindow window;
-    Generation generation{table, window, dir.path()};
 };
 
 struct PlanFault {
@@ -226,12 +213,12 @@ TEST_P(PlanFaults, EndTheRunBeforeAnythingIsWritten) {
     }
     // Nothing was logged and no area file was made.
     EXPECT_TRUE(window.log.empty());
-    EXPECT_TRUE(fs::is_empty(gotowe()));
+    EXPECT_TRUE(fs::is_empty(output_folder()));
 
     fs::remove_all(plan);
     fs::rename(kept, plan);
     expect_usable_again();
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,33 +231,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanFault{"read_fails", link_to_unreadable, EIO, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Run, GotoweThatIsAFile) {
+TEST_F(Run, OutputFolderThatIsAFile) {
     write_plan({block("1111", "12")});
     dir.write("Gotowe", "not a folder");
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENOTDIR);
-    expect_names(error, area_file("12"), ENOTDIR);
+    expect_names(error, area_path("12"), ENOTDIR);
     EXPECT_EQ(dir.read("Gotowe"), "not a folder");
 
-    fs::remove(gotowe());
+    fs::remove(output_folder());
     expect_usable_again();
 }
 
 TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
     write_plan({block("1111", "12"), block("2222", "22"), block("3333", "32")});
-    fs::create_directories(area_file("22") / "inside");
+    fs::create_directories(area_path("22") / "inside");
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), EISDIR);
-    expect_names(error, area_file("22"), EISDIR);
+    expect_names(error, area_path("22"), EISDIR);
 
     // The first area was closed whole before the second was tried; the folder is untouched.
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
-    EXPECT_TRUE(fs::is_directory(area_file("22") / "inside"));
-    EXPECT_FALSE(fs::exists(area_file("32")));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
+    EXPECT_TRUE(fs::is_directory(area_path("22") / "inside"));
+    EXPECT_FALSE(fs::exists(area_path("32")));
     EXPECT_EQ(window.log, (std::vector<std::u16string>{u"12 - SPQM 1111", u"-> 121111xxx"}));
-    EXPECT_EQ(generation.Licznik_ogolny, 1000);
+    EXPECT_EQ(generation().Licznik_ogolny, 1000);
 
-    fs::remove_all(area_file("22"));
+    fs::remove_all(area_path("22"));
     expect_usable_again();
 }
 
@@ -278,86 +265,64 @@ TEST_F(Run, AreaFileOnAFullDisk) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     write_plan({block("1111", "12"), block("2222", "22")});
-    fs::create_directory(gotowe());
-    fs::create_symlink("/dev/full", area_file("22"));
+    fs::create_directory(output_folder());
+    fs::create_symlink("/dev/full", area_path("22"));
 
     // The rows fit the buffer, so the full disk shows when the file is written out at the end.
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENOSPC);
-    expect_names(error, area_file("22"), ENOSPC);
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
-    EXPECT_TRUE(fs::is_symlink(area_file("22")));
+    expect_names(error, area_path("22"), ENOSPC);
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
+    EXPECT_TRUE(fs::is_symlink(area_path("22")));
     EXPECT_EQ(window.log.back(), u"-> 222222xxx");
 
-    fs::remove(area_file("22"));
+    fs::remove(area_path("22"));
     expect_usable_again();
 }
 
 // A pipe where an area file belongs, with nobody reading it: opening it must not wait.
 TEST_F(Run, AreaFileThatIsAPipeWithoutAReader) {
     write_plan({block("1111", "12"), block("2222", "22")});
-    fs::create_directory(gotowe());
-    make_fifo(area_file("22"));
+    fs::create_directory(output_folder());
+    make_fifo(area_path("22"));
 
     const auto error = run_failing<platform::IoError>();
     EXPECT_EQ(error.code(), ENXIO);
-    expect_names(error, area_file("22"), ENXIO);
-    EXPECT_TRUE(dir.read("Gotowe/kierunkowy_12.csv") == kHeader + bare_rows("121111"));
-    EXPECT_TRUE(fs::is_fifo(area_file("22")));
+    expect_names(error, area_path("22"), ENXIO);
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
+    EXPECT_TRUE(fs::is_fifo(area_path("22")));
 
-    fs::remove(area_file("22"));
+    fs::remove(area_path("22"));
     expect_usable_again();
 }
 
 // A write cut short by the file-size limit: the kernel takes the bytes up to the limit, then
 // refuses the rest with EFBIG. Run in a child, since the limit is per process.
 TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
-    TempDir dir;
-    dir.write("T1-PSTN.xml",
-              testing::plan_text({block("1111", "12"), block("1112", "12"), block("1113", "12")}));
-    fs::create_directory(dir / "Gotowe");
-    const std::string full =
-        kHeader + bare_rows("121111") + bare_rows("121112") + bare_rows("121113");
+    testing::GenerationRun run(4096);
+    run.write_plan({block("1111", "12"), block("1112", "12"), block("1113", "12")});
+    fs::create_directory(run.output_folder());
+    const std::string full = bare_area_file({"121111", "121112", "121113"});
     // Not on a row boundary, and past several 4096-byte write-outs.
-    constexpr rlim_t limit = 20000 + 5;
-    ASSERT_GT(full.size(), limit);
+    constexpr rlim_t kLimit = 20000 + 5;
+    ASSERT_GT(full.size(), kLimit);
 
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipe_fds[0]);
+    const testing::ChildOutcome child = testing::run_in_child([&run] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit cap{limit, limit};
+        const rlimit cap{kLimit, kLimit};
         ::setrlimit(RLIMIT_FSIZE, &cap);
-        std::string report = "no error";
-        {
-            Baza_MC table;
-            FakeWindow window;
-            window.only_matched_flag = false;
-            Generation generation(table, window, dir.path(), 4096);
-            try {
-                generation.scan_plan();
-            } catch (const platform::IoError& error) {
-                report = std::to_string(error.code()) + " " +
-                         std::to_string(generation.Licznik_ogolny) + " " + error.what();
-            } catch (const std::exception& error) {
-                report = std::string("other ") + error.what();
-            }
+        try {
+            run.generation().scan_plan();
+        } catch (const platform::IoError& error) {
+            return std::to_string(error.code()) + " " +
+                   std::to_string(run.generation().Licznik_ogolny) + " " + error.what();
+        } catch (const std::exception& error) {
+            return std::string("other ") + error.what();
         }
-        [[maybe_unused]] const auto written = ::write(pipe_fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string report;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
-        report.append(chunk, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return std::string("no error");
+    });
+    ASSERT_TRUE(child.exited_normally()) << child.status << " " << child.report;
+    const std::string& report = child.report;
 
     int code = 0;
     long long counted = 0;
@@ -367,10 +332,10 @@ TEST(FileSizeLimit, EveryRowBeforeTheFailingWriteIsThereWhole) {
 
     // Exactly the bytes up to the limit, each one the right one: every row before the cut is
     // whole and in order, and only the row the limit cut through is partial.
-    const std::string content = dir.read("Gotowe/kierunkowy_12.csv");
-    EXPECT_EQ(content.size(), limit);
+    const std::string content = run.area_file("12");
+    EXPECT_EQ(content.size(), kLimit);
     EXPECT_TRUE(full.starts_with(content));
-    const std::size_t whole_rows = (content.size() - kHeader.size()) / 11;
+    const std::size_t whole_rows = (content.size() - testing::kHeaderLine.size() - 2) / 11;
     EXPECT_GE(counted, static_cast<long long>(whole_rows));
 }
 

@@ -4,109 +4,42 @@
 #include "platform/cp1250.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "support/fake_window.h"
-#include "support/plan_text.h"
-#include "support/temp_dir.h"
+#include "support/crlf_lines.h"
+#include "support/generation_run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 
 namespace korvath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::area_file_header;
+using testing::bare_area_file;
 using testing::bare_rows;
-using testing::FakeWindow;
+using testing::crlf_lines;
+using testing::kHeaderLine;
 using testing::kNetia;
 using testing::kOrange;
 using testing::plan_text;
 using testing::PlanBlock;
-using testing::TempDir;
+using testing::read_bytes;
+using testing::write_bytes;
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-const std::string kHeaderLine = area_file_header();
-
-std::vector<std::string> file_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        const std::size_t k = bytes.find("\r\n", from);
-        if (k == std::string::npos) {
-            lines.push_back(bytes.substr(from) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(bytes.substr(from, k - from));
-        from = k + 2;
-    }
-    return lines;
-}
-
-class GenerationTest : public ::testing::Test {
+class GenerationTest : public ::testing::Test, public testing::GenerationRun {
 protected:
-    GenerationTest() { window.only_matched_flag = false; }
+    // A small buffer makes every block cross several write-outs.
+    GenerationTest() : GenerationRun(4096) {}
 
-    // Fills the slot from nine fields in the table file's order (mieszkancow before rodzaj).
-    // Call before the first run.
-    void put_record(int slot, const std::array<std::u16string, 9>& fields) {
-        if (!table) {
-            table = std::make_unique<Baza_MC>();
-        }
-        store_record(table->record(slot), fields);
-        table->build_index();
-    }
-
-    void write_plan(const std::string& text) { write_bytes(dir.path() / "T1-PSTN.xml", text); }
-
-    Generation& gen() {
-        if (!generation_) {
-            // A small buffer makes every block cross several write-outs.
-            // Tests without records share one empty table: a table is 80 MB.
-            static const Baza_MC empty_table;
-            generation_ = std::make_unique<Generation>(table ? *table : empty_table, window,
-                                                       dir.path(), 4096);
-        }
-        return *generation_;
-    }
+    Generation& gen() { return generation(); }
 
     void run(const std::vector<PlanBlock>& blocks) {
-        write_plan(plan_text(blocks));
+        write_plan(blocks);
         gen().scan_plan();
     }
 
-    fs::path gotowe() const { return dir.path() / "Gotowe"; }
-    std::string area_file(const std::string& code) const {
-        return read_bytes(gotowe() / ("kierunkowy_" + code + ".csv"));
-    }
-    std::vector<std::string> files_in_gotowe() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(gotowe())) {
-            names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::vector<std::string> log() const {
-        std::vector<std::string> lines;
-        for (const std::u16string& l : window.log) {
-            lines.push_back(platform::to_utf8(l));
-        }
-        return lines;
-    }
     bool commands_enabled() const { return window.commands.empty() || window.commands.back(); }
 
     // The beginnings that were expanded, in order, as their log lines tell.
@@ -120,11 +53,6 @@ protected:
         }
         return p;
     }
-
-    TempDir dir;
-    FakeWindow window;
-    std::unique_ptr<Baza_MC> table;
-    std::unique_ptr<Generation> generation_;
 };
 
 // ---- number elements, number parts and digit lists ----
@@ -145,7 +73,7 @@ TEST_P(DigitList, ExpandsExactlyTheseBeginningsInOrder) {
     run({{.number_element = p.number_element}});
 
     EXPECT_EQ(expanded(), p.beginnings);
-    std::string expected = kHeaderLine + "\r\n";
+    std::string expected = bare_area_file({});
     for (const std::string& b : p.beginnings) {
         expected += bare_rows(b);
     }
@@ -191,7 +119,7 @@ TEST_F(GenerationTest, NumberElementIsCutAtTheTagPlusHundredCharacters) {
                                         "Podsumowanie kierunku (12): 1000 numerów "
                                         "telefonów!",
                                         "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 1000"}));
-    EXPECT_EQ(area_file("13"), kHeaderLine + "\r\n");
+    EXPECT_EQ(area_file("13"), bare_area_file({}));
 }
 
 // ---- area files and the log of a run ----
@@ -218,10 +146,9 @@ TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
                          "-> 584444xxx",
                          "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 5000",
                      }));
-    EXPECT_EQ(files_in_gotowe(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
-                                                           "kierunkowy_58.csv"}));
-    EXPECT_TRUE(area_file("22") ==
-                kHeaderLine + "\r\n" + bare_rows("223331") + bare_rows("223332"));
+    EXPECT_EQ(output_files(), (std::vector<std::string>{"kierunkowy_12.csv", "kierunkowy_22.csv",
+                                                        "kierunkowy_58.csv"}));
+    EXPECT_TRUE(area_file("22") == bare_area_file({"223331", "223332"}));
     EXPECT_EQ(window.notices, std::vector<std::u16string>{u"Plik wygenerowany poprawnie!"});
     EXPECT_EQ(window.commands, (std::vector<bool>{false, true}));
     EXPECT_FALSE(gen().area_file_open());
@@ -229,17 +156,16 @@ TEST_F(GenerationTest, ThreeAreasGetTheirFilesSummariesAndTotal) {
 }
 
 TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_12.csv", "from an earlier run\r\n");
-    write_bytes(gotowe() / "kierunkowy_99.csv", "not in this plan\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_12.csv", "from an earlier run\r\n");
+    write_bytes(output_folder() / "kierunkowy_99.csv", "not in this plan\r\n");
 
     run({
         {.number_element = "SPQM 1111", .area_code = "12"},
         {.number_element = "SPQM 2222", .area_code = "22"},
         {.number_element = "SPQM 1333", .area_code = "12"},
     });
-    EXPECT_TRUE(area_file("12") ==
-                kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121333"));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121111", "121333"}));
     EXPECT_EQ(area_file("99"), "not in this plan\r\n");
     EXPECT_EQ(log()[2], "Podsumowanie kierunku (12): 1000 numerów telefonów!");
     EXPECT_EQ(log()[5], "Podsumowanie kierunku (22): 1000 numerów telefonów!");
@@ -247,16 +173,16 @@ TEST_F(GenerationTest, ReturningAreaIsAppendedToAndEarlierRunsAreReplaced) {
 
     // A second run starts every file anew.
     run({{.number_element = "SPQM 1444", .area_code = "12"}});
-    EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121444"));
+    EXPECT_TRUE(area_file("12") == bare_area_file({"121444"}));
 }
 
 // Where letter case is ignored (Windows), "1a" and "1A" name one file; elsewhere a link does the
 // same. The second code must append to what the first wrote, not start the file anew.
 TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_1a.csv", "from an earlier run\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_1a.csv", "from an earlier run\r\n");
 #if !defined(_WIN32)
-    fs::create_symlink("kierunkowy_1a.csv", gotowe() / "kierunkowy_1A.csv");
+    fs::create_symlink("kierunkowy_1a.csv", output_folder() / "kierunkowy_1A.csv");
 #endif
 
     run({
@@ -264,10 +190,9 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
         {.number_element = "SPQM 2222", .area_code = "1A"},
         {.number_element = "SPQM 3333", .area_code = "1a"},
     });
-    EXPECT_TRUE(area_file("1a") == kHeaderLine + "\r\n" + bare_rows("1a1111") +
-                                       bare_rows("1A2222") + bare_rows("1a3333"));
+    EXPECT_TRUE(area_file("1a") == bare_area_file({"1a1111", "1A2222", "1a3333"}));
 #if !defined(_WIN32)
-    EXPECT_TRUE(fs::is_symlink(gotowe() / "kierunkowy_1A.csv"));
+    EXPECT_TRUE(fs::is_symlink(output_folder() / "kierunkowy_1A.csv"));
 #endif
     // The log, the summaries and the counters still go by code.
     EXPECT_EQ(
@@ -280,8 +205,7 @@ TEST_F(GenerationTest, TwoCodesNamingOneFileShareIt) {
     // The next run starts the shared file anew, once.
     run({{.number_element = "SPQM 4444", .area_code = "1A"},
          {.number_element = "SPQM 5555", .area_code = "1a"}});
-    EXPECT_TRUE(area_file("1a") ==
-                kHeaderLine + "\r\n" + bare_rows("1A4444") + bare_rows("1a5555"));
+    EXPECT_TRUE(area_file("1a") == bare_area_file({"1A4444", "1a5555"}));
 }
 
 TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
@@ -289,8 +213,8 @@ TEST_F(GenerationTest, ShortAreaCodeOpensItsFileOnce) {
         {.number_element = "SPQM 123456", .area_line = "<sn>"},
         {.number_element = "SPQM 654321", .area_line = "<sn>"},
     });
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_.csv"});
-    EXPECT_TRUE(area_file("") == kHeaderLine + "\r\n" + bare_rows("123456") + bare_rows("654321"));
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_.csv"});
+    EXPECT_TRUE(area_file("") == bare_area_file({"123456", "654321"}));
     for (const std::string& l : log()) {
         EXPECT_FALSE(l.starts_with("Podsumowanie")) << l;
     }
@@ -308,7 +232,7 @@ TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
          {.number_element = "SPQM 1444"}});
 
     const std::string bytes = area_file("12");
-    const auto lines = file_lines(bytes);
+    const auto lines = crlf_lines(bytes);
     ASSERT_EQ(lines.size(), 4001u);
     EXPECT_EQ(lines[0], kHeaderLine);
     EXPECT_EQ(kHeaderLine.size(), 78u);
@@ -345,7 +269,7 @@ TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
         {.number_element = "SPQM 1777",
          .operator_name = kNetia}, // no record, filter off: written bare
     });
-    const auto lines = file_lines(area_file("12"));
+    const auto lines = crlf_lines(area_file("12"));
     ASSERT_EQ(lines.size(), 2001u);
     EXPECT_TRUE(lines[1].starts_with("121111000;31-042;"));
     EXPECT_EQ(lines[1001], "121777000");
@@ -356,8 +280,8 @@ TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
 TEST_F(GenerationTest, AreaWhoseBlocksAllLackRecordsHoldsOnlyTheHeader) {
     window.only_matched_flag = true;
     run({{.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .area_code = "22"}});
-    EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
-    EXPECT_EQ(area_file("22"), kHeaderLine + "\r\n");
+    EXPECT_EQ(area_file("12"), bare_area_file({}));
+    EXPECT_EQ(area_file("22"), bare_area_file({}));
     EXPECT_EQ(log().back(), "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 2000");
 }
 
@@ -365,15 +289,15 @@ class NoMatch : public GenerationTest, public ::testing::WithParamInterface<std:
 
 TEST_P(NoMatch, TouchesNoFileAndEndsNormally) {
     window.operator_name = GetParam();
-    fs::create_directory(gotowe());
-    write_bytes(gotowe() / "kierunkowy_12.csv", "earlier\r\n");
+    fs::create_directory(output_folder());
+    write_bytes(output_folder() / "kierunkowy_12.csv", "earlier\r\n");
     const std::vector<PlanBlock> blocks = {
         {.number_element = "SPQM 1111"}, {.number_element = "SPQM 2222", .operator_name = kNetia}};
     for (int round = 0; round < 2; ++round) {
         run(blocks);
     }
     EXPECT_EQ(area_file("12"), "earlier\r\n");
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_12.csv"});
     EXPECT_EQ(log(), (std::vector<std::string>{"WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0",
                                                "WSZYSTKICH WYGENEROWANYCH NUMERÓW: 0"}));
     EXPECT_EQ(window.notices.size(), 2u);
@@ -420,7 +344,7 @@ TEST_F(Failure, MissingPlan) {
     }
     EXPECT_FALSE(commands_enabled());
     EXPECT_TRUE(window.log.empty());
-    EXPECT_TRUE(fs::is_directory(gotowe()));
+    EXPECT_TRUE(fs::is_directory(output_folder()));
 }
 
 TEST_F(Failure, PlanWithoutLines) {
@@ -433,36 +357,34 @@ TEST_F(Failure, PlanWithoutLines) {
 TEST_F(Failure, OperatorOnLineZeroOrOneOpensNoFile) {
     run_failing<platform::ListIndexError>("<operator>Orange Polska S.A.</operator>\r\n");
     run_failing<platform::ListIndexError>("x\r\n<operator>Orange Polska S.A.</operator>\r\n");
-    EXPECT_TRUE(files_in_gotowe().empty());
+    EXPECT_TRUE(output_files().empty());
 }
 
 TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
-    for (const std::string wstep : {"", "a\r\n", "a\r\nb\r\n"}) {
-        fs::remove_all(gotowe());
+    for (const std::string lead : {"", "a\r\n", "a\r\nb\r\n"}) {
+        fs::remove_all(output_folder());
         run_failing<platform::ListIndexError>(
-            wstep + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
-        EXPECT_EQ(area_file("12"), kHeaderLine + "\r\n");
+            lead + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
+        EXPECT_EQ(area_file("12"), bare_area_file({}));
     }
 }
 
 TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
-    for (const std::string lista : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
+    for (const std::string list : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
         window.log.clear();
         const auto e = run_failing<platform::ConversionError>(plan_text(
-            {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + lista + ")"}}));
-        EXPECT_TRUE(area_file("12") ==
-                    kHeaderLine + "\r\n" + bare_rows("121111") + bare_rows("121231"))
-            << lista;
+            {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + list + ")"}}));
+        EXPECT_TRUE(area_file("12") == bare_area_file({"121111", "121231"})) << list;
         EXPECT_EQ(log().back(), "-> 121231xxx");
         EXPECT_EQ(gen().Licznik_ogolny, 2000);
     }
 }
 
 TEST_F(Failure, OutputFolderThatCannotBeMade) {
-    write_bytes(gotowe(), "a file where the folder belongs");
+    write_bytes(output_folder(), "a file where the folder belongs");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
     EXPECT_EQ(e.code(), platform::error_codes::kNotAFolder);
-    EXPECT_EQ(read_bytes(gotowe()), "a file where the folder belongs");
+    EXPECT_EQ(read_bytes(output_folder()), "a file where the folder belongs");
     EXPECT_TRUE(window.log.empty());
 }
 
@@ -471,8 +393,8 @@ TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    fs::create_directory(gotowe());
-    fs::create_symlink("/dev/full", gotowe() / "kierunkowy_12.csv");
+    fs::create_directory(output_folder());
+    fs::create_symlink("/dev/full", output_folder() / "kierunkowy_12.csv");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
     EXPECT_EQ(e.code(), ENOSPC);
     // A 4096-byte buffer holds the header and some rows of 11 bytes, never the whole block.
@@ -484,7 +406,7 @@ TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
 
 TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
     for (const std::string code : {"1/", "\\1", "<1", "1>", "1:", "\"1", "1|", "?1", "1*", "1\t"}) {
-        fs::remove_all(gotowe());
+        fs::remove_all(output_folder());
         window.log.clear();
         const std::string text = plan_text({{.number_element = "SPQM 1111", .area_code = "12"},
                                             {.number_element = "SPQM 2222", .area_code = code}});
@@ -492,8 +414,8 @@ TEST_F(Failure, UnsafeAreaCodeStopsBeforeItsFileIsOpened) {
         // The second block's operator line is line 16 counted from 0.
         EXPECT_EQ(std::string(e.what()),
                   "Niedozwolony numer kierunkowy „" + code + "” w wierszu 17 pliku T1-PSTN.xml");
-        EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
-        EXPECT_TRUE(area_file("12") == kHeaderLine + "\r\n" + bare_rows("121111"));
+        EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_12.csv"}) << code;
+        EXPECT_TRUE(area_file("12") == bare_area_file({"121111"}));
         EXPECT_EQ(log(), (std::vector<std::string>{"12 - SPQM 1111", "-> 121111xxx"}));
     }
 }
@@ -515,20 +437,20 @@ TEST_F(Failure, HalfSurrogateInAreaCodeStopsTheRun) {
     };
     for (const std::u16string& code :
          {std::u16string{u'1', char16_t(0xD800)}, std::u16string{char16_t(0xDC00), u'1'}}) {
-        fs::remove_all(gotowe());
+        fs::remove_all(output_folder());
         run_failing<UnsafeAreaCodeError>(utf16(plan16(code)));
-        EXPECT_FALSE(fs::exists(gotowe()) && !fs::is_empty(gotowe()));
+        EXPECT_FALSE(fs::exists(output_folder()) && !fs::is_empty(output_folder()));
     }
-    fs::remove_all(gotowe());
+    fs::remove_all(output_folder());
     write_plan(utf16(plan16(u"\U0001F600")));
     gen().scan_plan();
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_\U0001F600.csv"});
 }
 
 TEST_F(GenerationTest, BlanksInAreaCodeAreAllowed) {
     run({{.number_element = "SPQM 1111", .area_code = "1 "}});
-    EXPECT_EQ(files_in_gotowe(), std::vector<std::string>{"kierunkowy_1 .csv"});
-    EXPECT_TRUE(area_file("1 ") == kHeaderLine + "\r\n" + bare_rows("1 1111"));
+    EXPECT_EQ(output_files(), std::vector<std::string>{"kierunkowy_1 .csv"});
+    EXPECT_TRUE(area_file("1 ") == bare_area_file({"1 1111"}));
 }
 
 } // namespace

@@ -25,17 +25,23 @@ fail() {
     exit 1
 }
 
-# --- build the archive, unpack it into an empty folder
-cmake --build "$build" --target package >"$work/package.log" 2>&1 ||
-    { cat "$work/package.log" >&2; fail "the package target failed"; }
-[ -f "$build/$archive" ] || fail "no $archive in $build"
-echo "package: $archive, $(stat -c %s "$build/$archive") bytes"
+# --- build the archive (or take the one of a release: KORVATH_PACKAGE_FROM=its dist folder),
+# unpack it into an empty folder
+if [ -n "${KORVATH_PACKAGE_FROM:-}" ]; then
+    from=$KORVATH_PACKAGE_FROM
+else
+    from=$build
+    cmake --build "$build" --target korvath_archive >"$work/package.log" 2>&1 ||
+        { cat "$work/package.log" >&2; fail "the korvath_archive target failed"; }
+fi
+[ -f "$from/$archive" ] || fail "no $archive in $from"
+echo "package: $from/$archive, $(stat -c %s "$from/$archive") bytes"
 mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$build/$archive")
+(cd "$work/unpacked" && cmake -E tar xf "$from/$archive")
 folder=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
 [ "$(echo "$folder" | wc -l)" = 1 ] || fail "the archive does not hold exactly one folder"
 
-for f in CZYTAJ.txt THIRD-PARTY-NOTICES.txt przyklady/MCdb.csv przyklady/T1-PSTN.xml \
+for f in CZYTAJ.txt LICENSE THIRD-PARTY-NOTICES.txt przyklady/MCdb.csv przyklady/T1-PSTN.xml \
     translations/qtbase_pl.qm; do
     [ -f "$folder/$f" ] || fail "the folder has no $f"
 done

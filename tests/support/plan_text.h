@@ -6,6 +6,7 @@
 #include "generation/generation.h"
 #include "platform/cp1250.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,7 @@ inline std::string plan_text(const std::vector<PlanBlock>& blocks) {
 }
 
 // The header line of an area file, as written, without its line break.
-inline std::string area_file_header() {
-    return platform::cp1250_encode(kAreaFileHeader);
-}
+inline const std::string kHeaderLine = platform::cp1250_encode(kAreaFileHeader);
 
 // The 1000 rows of a beginning that has no locality record: the nine digits alone.
 inline std::string bare_rows(std::string_view beginning) {
@@ -63,6 +62,14 @@ inline std::string bare_rows(std::string_view beginning) {
         rows += "\r\n";
     }
     return rows;
+}
+
+// A whole area file of beginnings that have no locality record: the header, then their rows.
+inline std::string bare_area_file(std::initializer_list<std::string_view> beginnings) {
+    std::string bytes = kHeaderLine + "\r\n";
+    for (const std::string_view beginning : beginnings)
+        bytes += bare_rows(beginning);
+    return bytes;
 }
 
 } // namespace korvath::testing

@@ -1,8 +1,10 @@
-// A fresh temporary folder, removed with everything in it afterwards.
+// A fresh temporary folder, removed with everything in it afterwards, and whole-file byte reads
+// and writes.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +15,24 @@
 #endif
 
 namespace korvath::testing {
+
+// Writes bytes exactly as given, replacing the file; throws when they cannot be written.
+inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+// The file's bytes; throws when it cannot be opened, so that a missing file is never read as an
+// empty one.
+inline std::string read_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class TempDir {
 public:
@@ -51,20 +71,13 @@ public:
         return path_ / name;
     }
 
-    // Writes bytes exactly as given.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const {
         const auto file = path_ / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + file.string());
+        write_bytes(file, bytes);
         return file;
     }
-
     std::string read(std::string_view name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return read_bytes(path_ / name);
     }
 
 private:

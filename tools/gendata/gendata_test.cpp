@@ -1,5 +1,6 @@
 // Runs the sample-data generator as a user would and reads its files the way the program does:
 // the table by ";" columns, the plan by fixed line offsets around each operator line.
+#include "support/crlf_lines.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -20,18 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using korvath::testing::read_bytes;
+
 const std::string kOrange = "Orange Polska S.A.";
 const std::set<std::string> kAreaCodes = {
     "12", "13", "14", "15", "16", "17", "18", "22", "23", "24", "25", "29", "32",
     "33", "34", "41", "42", "43", "44", "46", "48", "52", "54", "55", "56", "58",
     "59", "61", "62", "63", "65", "67", "68", "71", "74", "75", "76", "77", "81",
     "82", "83", "84", "85", "86", "87", "89", "91", "94", "95"};
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Exit status of the generator; its error output goes to `errors`.
 int run_generator(const std::string& args, const fs::path& errors) {
@@ -42,20 +37,14 @@ int run_generator(const std::string& args, const fs::path& errors) {
 }
 
 // Every line must end in CR LF; a lone CR or LF is a fault.
-std::vector<std::string> crlf_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "last line without CR LF";
-            break;
-        }
-        std::string line = bytes.substr(start, end - start);
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "lone CR or LF: " << line;
-        lines.push_back(std::move(line));
-        start = end + 2;
+std::vector<std::string> file_lines(const std::string& bytes) {
+    std::vector<std::string> lines = korvath::testing::crlf_lines(bytes);
+    if (!lines.empty() && lines.back().ends_with(korvath::testing::kNoLineBreak)) {
+        ADD_FAILURE() << "last line without CR LF";
+        lines.pop_back();
     }
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "lone CR or LF: " << line;
     return lines;
 }
 
@@ -132,7 +121,7 @@ void check_table(const std::string& bytes, Summary& summary) {
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
                             [](char c) { return polish_or_ascii(static_cast<unsigned char>(c)); }));
     EXPECT_NE(bytes.find('\xB3'), std::string::npos) << "no Polish letter in the table";
-    const auto lines = crlf_lines(bytes);
+    const auto lines = file_lines(bytes);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0],
               "mc;kod_pocztowy;poczta;miasto;gmina;powiat;wojewodztwo;mieszkancow;rodzaj");
@@ -172,7 +161,7 @@ void check_plan(const std::string& bytes, Summary& summary) {
     ASSERT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
                             [](char c) { return polish_or_ascii(static_cast<unsigned char>(c)); }));
-    const auto lines = crlf_lines(bytes);
+    const auto lines = file_lines(bytes);
     const std::string open_tag = "<operator>";
     const std::string close_tag = "</operator>";
     std::set<std::string> beginnings;

@@ -17,16 +17,16 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
     using namespace korvath::gendata;
-    Scale scale = Scale::small;
+    Scale scale = Scale::kSmall;
     std::filesystem::path folder = ".";
     // Arguments come in pairs: an option and its value.
     for (int i = 1; i < argc; i += 2) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "small") {
-            scale = Scale::small;
+            scale = Scale::kSmall;
         } else if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "full") {
-            scale = Scale::full;
+            scale = Scale::kFull;
         } else if (arg == "--out" && has_value) {
             folder = argv[i + 1];
         } else {

@@ -243,7 +243,7 @@ constexpr Town kTowns[] = {
     {95, "Międzyrzecz", "międzyrzecki", "lubuskie", "66-300", 18237},
 };
 
-enum class Gender { feminine, neuter, masculine, plural };
+enum class Gender { kFeminine, kNeuter, kMasculine, kPlural };
 
 struct Village {
     std::string_view name;
@@ -251,24 +251,24 @@ struct Village {
 };
 
 constexpr Village kVillages[] = {
-    {"Dąbrowa", Gender::feminine},      {"Wola", Gender::feminine},
-    {"Wólka", Gender::feminine},        {"Kamionka", Gender::feminine},
-    {"Brzozówka", Gender::feminine},    {"Lipnica", Gender::feminine},
-    {"Olszanka", Gender::feminine},     {"Poręba", Gender::feminine},
-    {"Łąka", Gender::feminine},         {"Grabina", Gender::feminine},
-    {"Jabłonka", Gender::feminine},     {"Zalesie", Gender::neuter},
-    {"Zagórze", Gender::neuter},        {"Podgórze", Gender::neuter},
-    {"Brzezie", Gender::neuter},        {"Zarzecze", Gender::neuter},
-    {"Podlesie", Gender::neuter},       {"Żabno", Gender::neuter},
-    {"Olszewo", Gender::neuter},        {"Świerczewo", Gender::neuter},
-    {"Józefów", Gender::masculine},     {"Michałów", Gender::masculine},
-    {"Stanisławów", Gender::masculine}, {"Borek", Gender::masculine},
-    {"Gaj", Gender::masculine},         {"Lasek", Gender::masculine},
-    {"Kamień", Gender::masculine},      {"Łazów", Gender::masculine},
-    {"Górki", Gender::plural},          {"Łąki", Gender::plural},
-    {"Olszyny", Gender::plural},        {"Budy", Gender::plural},
-    {"Kąty", Gender::plural},           {"Piaski", Gender::plural},
-    {"Żdżary", Gender::plural},         {"Chróściny", Gender::plural},
+    {"Dąbrowa", Gender::kFeminine},      {"Wola", Gender::kFeminine},
+    {"Wólka", Gender::kFeminine},        {"Kamionka", Gender::kFeminine},
+    {"Brzozówka", Gender::kFeminine},    {"Lipnica", Gender::kFeminine},
+    {"Olszanka", Gender::kFeminine},     {"Poręba", Gender::kFeminine},
+    {"Łąka", Gender::kFeminine},         {"Grabina", Gender::kFeminine},
+    {"Jabłonka", Gender::kFeminine},     {"Zalesie", Gender::kNeuter},
+    {"Zagórze", Gender::kNeuter},        {"Podgórze", Gender::kNeuter},
+    {"Brzezie", Gender::kNeuter},        {"Zarzecze", Gender::kNeuter},
+    {"Podlesie", Gender::kNeuter},       {"Żabno", Gender::kNeuter},
+    {"Olszewo", Gender::kNeuter},        {"Świerczewo", Gender::kNeuter},
+    {"Józefów", Gender::kMasculine},     {"Michałów", Gender::kMasculine},
+    {"Stanisławów", Gender::kMasculine}, {"Borek", Gender::kMasculine},
+    {"Gaj", Gender::kMasculine},         {"Lasek", Gender::kMasculine},
+    {"Kamień", Gender::kMasculine},      {"Łazów", Gender::kMasculine},
+    {"Górki", Gender::kPlural},          {"Łąki", Gender::kPlural},
+    {"Olszyny", Gender::kPlural},        {"Budy", Gender::kPlural},
+    {"Kąty", Gender::kPlural},           {"Piaski", Gender::kPlural},
+    {"Żdżary", Gender::kPlural},         {"Chróściny", Gender::kPlural},
 };
 
 constexpr std::array<std::array<std::string_view, 6>, 4> kModifiers = {{
@@ -602,7 +602,7 @@ SampleFiles make_full_scale(std::size_t mcdb_records) {
 }
 
 SampleFiles make_sample_files(Scale scale) {
-    return scale == Scale::small ? make_small_scale() : make_full_scale(kFullMcdbRecords);
+    return scale == Scale::kSmall ? make_small_scale() : make_full_scale(kFullMcdbRecords);
 }
 
 namespace {

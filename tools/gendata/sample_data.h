@@ -9,7 +9,7 @@
 
 namespace korvath::gendata {
 
-enum class Scale { small, full };
+enum class Scale { kSmall, kFull };
 
 // The bytes of both files.
 struct SampleFiles {

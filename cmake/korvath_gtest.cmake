@@ -1,0 +1,20 @@
+# GoogleTest programs: Debian's package on Linux, the source built with the cross compiler for
+# Windows (the root CMakeLists.txt adds it before this).
+if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# korvath_gtest(<name> SOURCES <file>... [LIBRARIES <target>...] [PROPERTIES <property> <value>...])
+# One test program on the shared helpers, its tests found by ctest; PROPERTIES go to every test.
+function(korvath_gtest name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;PROPERTIES")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} korvath_test_support GTest::gtest
+                                          GTest::gtest_main)
+    set(properties)
+    if(arg_PROPERTIES)
+        set(properties PROPERTIES ${arg_PROPERTIES})
+    endif()
+    gtest_discover_tests(${name} NO_PRETTY_VALUES ${properties})
+endfunction()
