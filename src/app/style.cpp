@@ -54,10 +54,10 @@ QPalette carbon_palette() {
 }
 
 const std::array<CarriedStyle, 1>& carried_styles() {
-    static const std::array<CarriedStyle, 1> styles{{
+    static const std::array<CarriedStyle, 1> kStyles{{
         {QStringLiteral("Carbon"), QStringLiteral(":/styles/carbon.qss"), &carbon_palette},
     }};
-    return styles;
+    return kStyles;
 }
 
 } // namespace

@@ -48,8 +48,8 @@ struct EncodeTable {
 };
 
 const EncodeTable& encode_table() {
-    static const EncodeTable table;
-    return table;
+    static const EncodeTable kTable;
+    return kTable;
 }
 
 // Byte for a character outside the code page: the base of its canonical decomposition when
