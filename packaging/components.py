@@ -231,7 +231,9 @@ def windows(version, root, link_map, kit):
                                   encoding="utf-8", errors="replace").read()) \
             if e.get("LicenseText") else qt_text
         components.append({
-            "name": e["Name"], "version": e.get("Version", ""), "license": e.get("LicenseId", ""),
+            "name": e["Name"], "version": e.get("Version", ""),
+            "license": e.get("LicenseId") or ("LicenseRef-public-domain"
+                                              if e.get("License") == "Public Domain" else ""),
             "license_text": text, "files": ["korvath.exe"], "source": "qt6-base",
             "copyright": e.get("Copyright", ""), "homepage": e.get("Homepage", ""),
             "download": f"bundled in Debian source package qt6-base {qt_version} "

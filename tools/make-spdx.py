@@ -20,6 +20,12 @@ KORVATH_COPYRIGHT = "Copyright (c) 2026 Quillmark Lunnvik"
 # Deprecated or loosely written identifiers in Qt's attribution files, as SPDX spells them.
 LICENSE_WORDS = {"GPL-2.0": "GPL-2.0-only", "GPL-3.0": "GPL-3.0-only",
                  "LGPL-2.1": "LGPL-2.1-only", "LGPL-3.0": "LGPL-3.0-only"}
+# Names in Qt's attribution files that SPDX has no identifier for.
+LICENSE_REFS = {"ICC License": "LicenseRef-ICC"}
+EXTRACTED = {
+    "LicenseRef-ICC": "International Color Consortium License (the sRGB profile inside Qt); the "
+                      "text is licenses/qt-icc-sRGB-color-profile.txt in the Windows archive.",
+}
 PUBLIC_DOMAIN = ("LicenseRef-public-domain",
                  "Parts of this component are in the public domain: their authors waived "
                  "copyright; see the component's copyright file in licenses/.")
@@ -32,6 +38,8 @@ def spdx_id(*parts):
 def license_expression(text):
     if not text:
         return "NOASSERTION"
+    for name, ref in LICENSE_REFS.items():
+        text = text.replace(name, ref)
     words = re.split(r"(\s+|\(|\))", text)
     out = []
     for w in words:
@@ -136,10 +144,12 @@ def main():
         "packages": packages,
         "relationships": relationships,
     }
-    if PUBLIC_DOMAIN[0] in refs:
-        document["hasExtractedLicensingInfos"] = [{"licenseId": PUBLIC_DOMAIN[0],
-                                                   "extractedText": PUBLIC_DOMAIN[1]}]
-    unknown = refs - {PUBLIC_DOMAIN[0]}
+    extracted = dict(EXTRACTED, **{PUBLIC_DOMAIN[0]: PUBLIC_DOMAIN[1]})
+    if refs:
+        document["hasExtractedLicensingInfos"] = [
+            {"licenseId": ref, "extractedText": extracted[ref]}
+            for ref in sorted(refs) if ref in extracted]
+    unknown = refs - set(extracted)
     if unknown:
         sys.exit(f"make-spdx: licence references without text: {sorted(unknown)}")
     out = os.path.join(dist, f"korvath-{version}.spdx.json")
