@@ -172,11 +172,9 @@ def parse_map(path):
     members, objects = set(), set()
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
-    included = text.split("Archive member included", 1)[-1].split("\n\n", 2)
-    for line in included[1].splitlines() if len(included) > 1 else []:
-        m = re.match(r"^(\S.*\.a)\((.+)\)$", line)
-        if m:
-            members.add((os.path.normpath(m.group(1)), m.group(2)))
+    # Only the list of included archive members has "archive(member)" at the start of a line.
+    for m in re.finditer(r"^(\S.*\.a)\((.+)\)$", text, re.M):
+        members.add((os.path.normpath(m.group(1)), m.group(2)))
     for m in re.finditer(r"^LOAD (.+\.(?:o|obj))$", text, re.M):
         objects.add(os.path.normpath(m.group(1)))
     return members, objects

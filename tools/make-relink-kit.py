@@ -50,9 +50,7 @@ def main():
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copyfile(candidate, target)
             return shlex.quote(os.path.relpath(candidate, cwd))
-        if candidate.startswith(build + "/") and not os.path.exists(candidate):
-            return shlex.quote(value)  # an output: korvath.exe and its import library
-        return shlex.quote(value)
+        return shlex.quote(value)  # a system file, or an output (korvath.exe, its import library)
 
     tokens = shlex.split(command)
     output = tokens[tokens.index("-o") + 1]
@@ -61,7 +59,7 @@ def main():
     for token in tokens:
         if token.startswith("-Wl,-Map="):
             continue
-        if token.startswith("-Wl,") or token.startswith("-"):
+        if token.startswith("-"):
             if os.path.isabs(token.split("=")[-1]) and token.split("=")[-1].startswith(build):
                 sys.exit(f"make-relink-kit: a build path inside an option: {token}")
             words.append(shlex.quote(token))
