@@ -200,6 +200,8 @@ class Journey:
         import gi
         gi.require_version("Atspi", "2.0")
         import pyatspi
+        # A busy machine may take the program longer than the library's 0.8 s to answer.
+        pyatspi.Atspi.set_timeout(10000, 30000)
         self.atspi = pyatspi
 
     def dbus_send(self, bus, *args):
