@@ -11,7 +11,8 @@ The stages, on the sample generator's medium-size data (korvath_count_stages):
 Fails (exit 1) when a stage executes more instructions than the baseline allows, naming the stage
 and both counts. Data reads and writes are shown for information only.
 
-  bench/count_stages.py                 build korvath_count_stages (release preset), count, compare
+  bench/count_stages.py                 build korvath_count_stages (release preset, configured
+                                        when missing), count, compare
   bench/count_stages.py --update        the same, then write the counts as the new baseline
   bench/count_stages.py --no-build      use the build as it is
 """
@@ -192,6 +193,9 @@ def main():
     build = pathlib.Path(args.build)
     try:
         if not args.no_build:
+            if build == REPO / "build" / "release" and not (build / "CMakeCache.txt").exists():
+                subprocess.run(["cmake", "--preset", "release"], cwd=REPO, check=True,
+                               stdout=subprocess.DEVNULL)
             subprocess.run(
                 ["cmake", "--build", str(build), "-j", "2", "--target", "korvath_count_stages"],
                 check=True, stdout=subprocess.DEVNULL)
