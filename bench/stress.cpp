@@ -2,10 +2,9 @@
 // that the peak resident memory reported (from wait4) belongs to that case alone.
 // Usage: korvath_stress [FOLDER]   (inputs and area files go to a fresh folder inside FOLDER,
 // default the working folder, and are removed afterwards)
+#include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/errors.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "support/child_process.h"
 #include "support/plan_text.h"

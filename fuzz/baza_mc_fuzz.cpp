@@ -4,11 +4,11 @@
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
 
+#include "core/errors.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/errors.h"
-#include "platform/text_file.h"
 #include "support/fake_window.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +49,7 @@ std::vector<std::u16string> fields_reference(std::u16string_view line) {
 
 template <std::size_t N> void check_field(const Field<N>& field, const std::u16string& expected) {
     FUZZ_CHECK(field.length <= N);
-    std::string bytes = platform::cp1250_encode(std::u16string_view(expected).substr(0, 255));
+    std::string bytes = text::cp1250_encode(std::u16string_view(expected).substr(0, 255));
     if (bytes.size() > N)
         bytes.resize(N);
     FUZZ_CHECK(field.bytes() == bytes);
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     folder.write("MCdb.csv", bytes);
-    const auto lines = fuzz::all_lines(platform::decode_text_file(bytes));
+    const auto lines = fuzz::all_lines(text::decode_text_file(bytes));
     const auto count = static_cast<std::int64_t>(lines.size());
     const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, kTableSize));
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             Wczytaj_baze(table, folder.path(), window);
             FUZZ_CHECK(!"a file without lines must be refused by the progress range");
-        } catch (const platform::ProgressRangeError&) {
+        } catch (const core::ProgressRangeError&) {
         }
         FUZZ_CHECK(window.positions == std::vector<int>{0});
         FUZZ_CHECK(record_empty(table.record(1)));
@@ -121,14 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lowest.emplace(std::string(), filled + 1);
     }
     for (const auto& [key, slot] : lowest)
-        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(key)) == slot);
+        FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(key)) == slot);
 
     // Six characters taken from the input find a slot only when some key is exactly them.
     if (size >= 6) {
         const std::string probe(bytes.substr(size - 6));
         const auto found = lowest.find(probe);
         const int expected = found == lowest.end() ? 0 : found->second;
-        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(probe)) == expected);
+        FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(probe)) == expected);
     }
 
     for (int slot = 1; slot <= filled; ++slot)

@@ -6,14 +6,15 @@
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
 
+#include "core/errors.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/errors.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -145,7 +146,7 @@ private:
         return true;
     }
     static std::string header() {
-        return platform::cp1250_encode(
+        return text::cp1250_encode(
                    u"telefon;kod pocztowy;poczta;miasto;gmina;powiat;województwo;rodzaj;"
                    u"mieszkańców") +
                "\r\n";
@@ -196,7 +197,7 @@ private:
             }
         }
         tail += "\r\n";
-        const std::string start = platform::cp1250_encode(beginning);
+        const std::string start = text::cp1250_encode(beginning);
         char suffix[12];
         for (int i = 0; i < 1000; ++i) {
             std::snprintf(suffix, sizeof suffix, "%03d", i);
@@ -244,7 +245,7 @@ inline const Baza_MC& fuzz_table(const ScratchFolder& folder) {
 inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     static ScratchFolder folder; // written to by every input
     const Baza_MC& table = fuzz_table(folder);
-    const auto lines = fuzz::all_lines(platform::decode_text_file(plan_bytes));
+    const auto lines = fuzz::all_lines(text::decode_text_file(plan_bytes));
 
     testing::FakeWindow window;
     window.only_matched_flag = only_matched;
@@ -261,11 +262,11 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     Outcome outcome = Outcome::kDone;
     try {
         generation.scan_plan();
-    } catch (const platform::ListIndexError&) {
+    } catch (const text::ListIndexError&) {
         outcome = Outcome::kListIndex;
-    } catch (const platform::ConversionError&) {
+    } catch (const text::ConversionError&) {
         outcome = Outcome::kConversion;
-    } catch (const platform::ProgressRangeError&) {
+    } catch (const core::ProgressRangeError&) {
         outcome = Outcome::kProgressRange;
     } catch (const UnsafeAreaCodeError&) {
         outcome = Outcome::kBadAreaCode;

@@ -2,8 +2,8 @@
 #include "fuzz_check.h"
 #include "fuzz_lines.h"
 
-#include "platform/cp1250.h"
-#include "platform/text_file.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace korvath::platform;
+using namespace korvath::text;
 
 namespace {
 

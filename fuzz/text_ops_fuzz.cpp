@@ -1,15 +1,14 @@
 // Text operations and single-digit values, as the plan scan and the table load use them.
 #include "fuzz_check.h"
 
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "text/text_ops.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-using namespace korvath::platform;
+using namespace korvath::text;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 16)

@@ -2,8 +2,8 @@
 
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
-#include "platform/file_name.h"
-#include "platform/text.h"
+#include "platform/path_text.h"
+#include "text/file_name.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,7 +17,7 @@ using platform::IoError;
 QString proposed_report_name(const QString& date_text) {
     QString name = date_text;
     for (QChar& c : name) {
-        if (platform::forbidden_in_file_name(c.unicode())) {
+        if (text::forbidden_in_file_name(c.unicode())) {
             c = u'-';
         }
     }

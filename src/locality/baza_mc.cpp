@@ -1,13 +1,13 @@
 #include "locality/baza_mc.h"
 
-#include "platform/cp1250.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
-#include "platform/window_port.h"
+#include "core/window_port.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 namespace korvath {
 
-using platform::trim_text;
+using text::trim_text;
 
 const std::u16string_view kTruncationWarning =
     u"Uwaga: MCdb.csv zawiera więcej niż 70000 rekordów - wczytano pierwsze 70000.";
@@ -32,7 +32,7 @@ namespace {
 
 template <std::size_t N> void store_field(Field<N>& field, std::u16string_view text) {
     // A field takes at most 255 characters before it is encoded and cut to its capacity.
-    field.assign(platform::cp1250_encode(text.substr(0, 255)));
+    field.assign(text::cp1250_encode(text.substr(0, 255)));
 }
 
 } // namespace
@@ -60,7 +60,7 @@ void Baza_MC::build_index(int filled) {
     for (int slot = filled; slot >= 1; --slot) {
         const auto key = record(slot).mc.bytes();
         if (!key.empty())
-            index_.emplace_back(platform::cp1250_decode(key), slot);
+            index_.emplace_back(text::cp1250_decode(key), slot);
         else
             first_empty = slot;
     }
@@ -83,7 +83,7 @@ int Baza_MC::Szukaj_rekordu(std::u16string_view mc) const {
 }
 
 std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
-                         platform::WindowPort& window) {
+                         core::WindowPort& window) {
     const auto path = folder / "MCdb.csv";
 
     std::error_code error;
@@ -93,7 +93,7 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
         return 0;
     }
 
-    auto lines = platform::read_text_lines(path);
+    auto lines = text::read_text_lines(path);
     const auto count = static_cast<std::int64_t>(lines.size());
 
     window.set_progress_position(0);

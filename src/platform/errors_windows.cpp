@@ -1,6 +1,6 @@
 #include "platform/errors.h"
 #include "platform/errors_system.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 
 #include <memory>
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include "support.h"
 
 #include "generation/generation.h"
-#include "platform/cp1250.h"
+#include "text/cp1250.h"
 
 #include <QDir>
 
@@ -36,7 +36,7 @@ private slots:
     void log_and_boxes_are_the_runs() {
         const QStringList report =
             QString::fromStdU16String(
-                korvath::platform::cp1250_decode(
+                korvath::text::cp1250_decode(
                     read_all(expected_.filePath(QStringLiteral("raport.txt"))).toStdString()))
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QVERIFY(!report.isEmpty());
@@ -77,7 +77,7 @@ private slots:
         form.Zamknij_plik_kierunku();
         const QStringList lines =
             QString::fromStdU16String(
-                korvath::platform::cp1250_decode(
+                korvath::text::cp1250_decode(
                     read_all(program_->path(QStringLiteral("Gotowe/kierunkowy_99.csv")))
                         .toStdString()))
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include "platform/errors.h"
+#include "text/text_ops.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -28,7 +29,7 @@ class Thrower : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User) {
-            throw korvath::platform::ConversionError(u"x");
+            throw korvath::text::ConversionError(u"x");
         }
         return QObject::event(e);
     }
@@ -332,7 +333,7 @@ private slots:
         QCOMPARE(boxes.boxes.size(), std::size_t{1});
         QVERIFY(boxes.boxes[0].error);
         QCOMPARE(boxes.boxes[0].text,
-                 QString::fromUtf8(korvath::platform::ProgressRangeError(-1).what()));
+                 QString::fromUtf8(korvath::core::ProgressRangeError(-1).what()));
         QCOMPARE(form.Dziennik.lines(), kStartLines);
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
@@ -426,7 +427,7 @@ private slots:
         QEvent event(QEvent::User);
         QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
         QCOMPARE(boxes.texts(true),
-                 QStringList{QString::fromUtf8(korvath::platform::ConversionError(u"x").what())});
+                 QStringList{QString::fromUtf8(korvath::text::ConversionError(u"x").what())});
     }
 
     void progress_maximum_below_zero_is_refused() {
@@ -435,8 +436,7 @@ private slots:
         TForm1& form = *s.window;
         form.set_progress_maximum(400);
         form.set_progress_position(150);
-        QVERIFY_THROWS_EXCEPTION(korvath::platform::ProgressRangeError,
-                                 form.set_progress_maximum(-1));
+        QVERIFY_THROWS_EXCEPTION(korvath::core::ProgressRangeError, form.set_progress_maximum(-1));
         QCOMPARE(form.progress_maximum(), 400);
         QCOMPARE(form.progress_position(), 150);
         QCOMPARE(form.ProgressBar1->maximum(), 400);

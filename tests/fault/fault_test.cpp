@@ -4,13 +4,13 @@
 #include "generation/generation.h"
 
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
 #include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 #include "support/child_process.h"
 #include "support/fake_window.h"
 #include "support/generation_run.h"
 #include "support/temp_dir.h"
+#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ void link_to_unreadable(const fs::path& path) {
     fs::create_symlink("/proc/self/mem", path);
 }
 
-void expect_names(const platform::Error& error, const fs::path& path, int code) {
+void expect_names(const core::Error& error, const fs::path& path, int code) {
     const std::string message = error.what();
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_NE(message.find(platform::system_reason(code)), std::string::npos) << message;

@@ -1,7 +1,7 @@
 #include "locality/baza_mc.h"
 
-#include "platform/cp1250.h"
-#include "platform/errors.h"
+#include "core/errors.h"
+#include "text/cp1250.h"
 
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
@@ -175,7 +175,7 @@ TEST_F(Load, FileWithoutLinesIsARangeErrorAfterPositionZero) {
                                      std::string("\0h\r\nx;y", 7)}) {
         FakeWindow fresh;
         dir.write("MCdb.csv", bytes);
-        EXPECT_THROW(Wczytaj_baze(table, dir.path(), fresh), platform::ProgressRangeError);
+        EXPECT_THROW(Wczytaj_baze(table, dir.path(), fresh), core::ProgressRangeError);
         EXPECT_EQ(fresh.positions, std::vector<int>{0});
         EXPECT_EQ(fresh.progress_max, 100);
     }

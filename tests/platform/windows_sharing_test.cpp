@@ -1,8 +1,8 @@
 // Windows sharing modes: what another program's open handle does to the program's own opens.
 #include "platform/errors.h"
 #include "platform/output_file.h"
-#include "platform/text_file.h"
 #include "support/temp_dir.h"
+#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

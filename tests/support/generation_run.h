@@ -5,7 +5,7 @@
 
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 #include "support/fake_window.h"
 #include "support/plan_text.h"
 #include "support/temp_dir.h"

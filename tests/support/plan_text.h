@@ -4,7 +4,7 @@
 #pragma once
 
 #include "generation/generation.h"
-#include "platform/cp1250.h"
+#include "text/cp1250.h"
 
 #include <initializer_list>
 #include <optional>
@@ -48,7 +48,7 @@ inline std::string plan_text(const std::vector<PlanBlock>& blocks) {
 }
 
 // The header line of an area file, as written, without its line break.
-inline const std::string kHeaderLine = platform::cp1250_encode(kAreaFileHeader);
+inline const std::string kHeaderLine = text::cp1250_encode(kAreaFileHeader);
 
 // The 1000 rows of a beginning that has no locality record: the nine digits alone.
 inline std::string bare_rows(std::string_view beginning) {

@@ -1,4 +1,4 @@
-#include "platform/cp1250.h"
+#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-using namespace korvath::platform;
+using namespace korvath::text;
 
 namespace {
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every character outside the code page, against the reviewed list of those with a look-alike:
 // the decomposition data differs between ICU and the system's own, and must not change the bytes.
 TEST(Cp1250, LookAlikesOfEveryCharacterMatchTheList) {
-    std::ifstream list(KORVATH_PLATFORM_TEST_DATA "/cp1250_look_alikes.txt");
+    std::ifstream list(KORVATH_TEXT_TEST_DATA "/cp1250_look_alikes.txt");
     ASSERT_TRUE(list) << "no look-alike list";
     std::map<char32_t, unsigned> expected;
     for (std::string line; std::getline(list, line);) {

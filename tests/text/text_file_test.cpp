@@ -1,5 +1,5 @@
 #include "platform/errors.h"
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
 #include "support/temp_dir.h"
 
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace korvath::text;
 using namespace korvath::platform;
 using korvath::testing::TempDir;
 

@@ -1,16 +1,17 @@
-#include "platform/cp1250.h"
+#include "text/cp1250.h"
 
-#include "platform/cp1250_system.h"
+#include "core/utf16.h"
+#include "platform/decomposition.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-namespace korvath::platform {
+namespace korvath::text {
 
-using detail::code_point;
-using detail::is_lead;
-using detail::is_trail;
+using core::code_point;
+using core::is_lead_surrogate;
+using core::is_trail_surrogate;
 
 namespace {
 
@@ -57,11 +58,11 @@ const EncodeTable& encode_table() {
 char look_alike(char32_t c) {
     char32_t base = 0;
     std::u16string rest;
-    if (!detail::decompose(c, base, rest))
+    if (!platform::decompose(c, base, rest))
         return '?';
     if (base > 0xFFFF || (base != 0 && encode_table().bytes[static_cast<std::size_t>(base)] == 0))
         return '?';
-    if (!detail::only_combining_marks(rest))
+    if (!platform::only_combining_marks(rest))
         return '?';
     return base == 0 ? '\0'
                      : static_cast<char>(encode_table().bytes[static_cast<std::size_t>(base)]);
@@ -93,12 +94,12 @@ void cp1250_encode_append(std::u16string_view text, std::string& out) {
             out.push_back(static_cast<char>(byte));
             continue;
         }
-        if (is_lead(unit) && i + 1 < text.size() && is_trail(text[i + 1])) {
+        if (is_lead_surrogate(unit) && i + 1 < text.size() && is_trail_surrogate(text[i + 1])) {
             out.push_back(look_alike(code_point(unit, text[i + 1])));
             ++i;
             continue;
         }
-        out.push_back(is_lead(unit) || is_trail(unit) ? '?' : look_alike(unit));
+        out.push_back(is_lead_surrogate(unit) || is_trail_surrogate(unit) ? '?' : look_alike(unit));
     }
 }
 
@@ -108,4 +109,4 @@ std::string cp1250_encode(std::u16string_view text) {
     return out;
 }
 
-} // namespace korvath::platform
+} // namespace korvath::text

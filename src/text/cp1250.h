@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvath::platform {
+namespace korvath::text {
 
 // Every byte decodes to one UTF-16 unit; the five unassigned bytes decode to U+0081, U+0083,
 // U+0088, U+0090 and U+0098 and encode back to themselves.
@@ -17,4 +17,4 @@ std::u16string cp1250_decode(std::string_view bytes);
 std::string cp1250_encode(std::u16string_view text);
 void cp1250_encode_append(std::u16string_view text, std::string& out);
 
-} // namespace korvath::platform
+} // namespace korvath::text

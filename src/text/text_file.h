@@ -1,13 +1,21 @@
 // Reading a whole text file into a list of lines.
 #pragma once
 
+#include "core/errors.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvath::platform {
+namespace korvath::text {
+
+// An index outside a line list.
+class ListIndexError : public core::Error {
+public:
+    ListIndexError(std::int64_t index, std::size_t count);
+};
 
 // Lines numbered from 0; asking outside the list raises ListIndexError.
 // The text is held once; lines are stretches of it, so a large file costs two allocations.
@@ -34,10 +42,12 @@ private:
 // The text ends at its first NUL.
 std::u16string decode_text_file(std::string_view bytes);
 
-// Reads the whole file (opened read-only, closed at once). Failure to open: FileOpenError.
+// Reads the whole file (opened read-only, closed at once). Failure to open:
+// platform::FileOpenError.
 LineList read_text_lines(const std::filesystem::path& path);
 
-// Whole file as bytes. Failure to open: FileOpenError; failure to read: IoError.
+// Whole file as bytes. Failure to open: platform::FileOpenError; failure to read:
+// platform::IoError.
 std::string read_file_bytes(const std::filesystem::path& path);
 
-} // namespace korvath::platform
+} // namespace korvath::text

@@ -1,58 +1,12 @@
-#include "platform/text.h"
+#include "platform/utf8.h"
 
-#include "platform/errors.h"
-#include "platform/text_system.h"
+#include "core/utf16.h"
+#include "platform/utf8_system.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korvath::platform {
-
-std::size_t find_text(std::u16string_view needle, std::u16string_view text) noexcept {
-    if (needle.empty())
-        return 0;
-    const auto at = text.find(needle);
-    return at == std::u16string_view::npos ? 0 : at + 1;
-}
-
-std::u16string copy_text(std::u16string_view text, std::int64_t index, std::int64_t count) {
-    const auto length = static_cast<std::int64_t>(text.size());
-    if (index < 1)
-        index = 1;
-    if (count <= 0 || index > length)
-        return {};
-    count = std::min(count, length - index + 1);
-    return std::u16string(
-        text.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
-}
-
-void delete_text(std::u16string& text, std::int64_t index, std::int64_t count) {
-    const auto length = static_cast<std::int64_t>(text.size());
-    if (index < 1 || index > length || count <= 0)
-        return;
-    count = std::min(count, length - index + 1);
-    text.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
-}
-
-std::u16string trim_text(std::u16string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && text[first] <= u' ')
-        ++first;
-    while (last > first && text[last - 1] <= u' ')
-        --last;
-    return std::u16string(text.substr(first, last - first));
-}
-
-int digit_value(std::u16string_view one_char) {
-    if (one_char.size() != 1 || one_char[0] < u'0' || one_char[0] > u'9')
-        throw ConversionError(one_char);
-    return one_char[0] - u'0';
-}
-
-std::u16string decimal_text(std::int64_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 namespace {
 
@@ -96,7 +50,7 @@ std::string to_utf8(std::u16string_view text, std::size_t piece_size) {
     while (!text.empty()) {
         std::size_t end = std::min(text.size(), limit);
         // A surrogate pair stays in one piece.
-        if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        if (end < text.size() && core::is_lead_surrogate(text[end - 1]))
             --end;
         detail::append_utf16_piece(text.substr(0, end), out);
         text.remove_prefix(end);

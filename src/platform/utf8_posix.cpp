@@ -1,5 +1,4 @@
-#include "platform/text.h"
-#include "platform/text_system.h"
+#include "platform/utf8_system.h"
 
 #include <unicode/ustring.h>
 
@@ -42,17 +41,5 @@ void append_utf16_piece(std::u16string_view piece, std::string& out) {
 }
 
 } // namespace detail
-
-std::filesystem::path path_from_text(std::u16string_view text) {
-    return std::filesystem::path(to_utf8(text));
-}
-
-std::u16string text_from_path(const std::filesystem::path& path) {
-    return from_utf8(path.native());
-}
-
-std::string path_utf8(const std::filesystem::path& path) {
-    return path.native();
-}
 
 } // namespace korvath::platform

@@ -1,5 +1,5 @@
-// UTF-8 conversion of one piece through the system: ICU on POSIX (text_posix.cpp), the Windows API
-// on Windows (text_windows.cpp). Pieces are short enough for the system's 32-bit counts and end
+// UTF-8 conversion of one piece through the system: ICU on POSIX (utf8_posix.cpp), the Windows API
+// on Windows (utf8_windows.cpp). Pieces are short enough for the system's 32-bit counts and end
 // between characters. Internal to the platform.
 #pragma once
 

@@ -1,10 +1,10 @@
-#include "platform/cp1250_system.h"
+#include "platform/decomposition.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-namespace korvath::platform::detail {
+namespace korvath::platform {
 
 bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
     UErrorCode status = U_ZERO_ERROR;
@@ -33,4 +33,4 @@ bool only_combining_marks(const std::u16string& text) {
     }
     return true;
 }
-} // namespace korvath::platform::detail
+} // namespace korvath::platform

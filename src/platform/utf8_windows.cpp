@@ -1,5 +1,4 @@
-#include "platform/text.h"
-#include "platform/text_system.h"
+#include "platform/utf8_system.h"
 
 #include <windows.h>
 
@@ -32,18 +31,5 @@ void append_utf16_piece(std::u16string_view piece, std::string& out) {
 }
 
 } // namespace detail
-
-std::filesystem::path path_from_text(std::u16string_view text) {
-    return std::filesystem::path(std::wstring(text.begin(), text.end()));
-}
-
-std::u16string text_from_path(const std::filesystem::path& path) {
-    const std::wstring& name = path.native();
-    return std::u16string(name.begin(), name.end());
-}
-
-std::string path_utf8(const std::filesystem::path& path) {
-    return to_utf8(text_from_path(path));
-}
 
 } // namespace korvath::platform

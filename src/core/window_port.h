@@ -3,7 +3,7 @@
 // notices) reach the window only through it.
 #pragma once
 
-#include "platform/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvath::platform {
+namespace korvath::core {
 
 class WindowPort {
 public:
@@ -62,4 +62,4 @@ private:
     virtual void apply_progress_maximum(int maximum) = 0;
 };
 
-} // namespace korvath::platform
+} // namespace korvath::core

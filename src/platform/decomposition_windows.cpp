@@ -1,16 +1,18 @@
-#include "platform/cp1250_system.h"
+#include "platform/decomposition.h"
+
+#include "core/utf16.h"
 
 #include <algorithm>
 #include <windows.h>
 
-namespace korvath::platform::detail {
+namespace korvath::platform {
 
 bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
     wchar_t in[2];
     int in_length = 1;
     if (c > 0xFFFF) {
-        in[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        in[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        in[0] = static_cast<wchar_t>(core::lead_surrogate(c));
+        in[1] = static_cast<wchar_t>(core::trail_surrogate(c));
         in_length = 2;
     } else {
         in[0] = static_cast<wchar_t>(c);
@@ -21,8 +23,9 @@ bool decompose(char32_t c, char32_t& base, std::u16string& rest) {
         return false;
     std::u16string decomposed(reinterpret_cast<const char16_t*>(out),
                               static_cast<std::size_t>(length));
-    const bool pair = decomposed.size() > 1 && is_lead(decomposed[0]) && is_trail(decomposed[1]);
-    base = pair ? code_point(decomposed[0], decomposed[1]) : decomposed[0];
+    const bool pair = decomposed.size() > 1 && core::is_lead_surrogate(decomposed[0]) &&
+                      core::is_trail_surrogate(decomposed[1]);
+    base = pair ? core::code_point(decomposed[0], decomposed[1]) : decomposed[0];
     rest = decomposed.substr(pair ? 2 : 1);
     return true;
 }
@@ -36,11 +39,11 @@ bool only_combining_marks(const std::u16string& text) {
     if (!GetStringTypeW(CT_CTYPE3, units.data(), static_cast<int>(units.size()), types.data()))
         return false;
     for (std::size_t i = 0; i < types.size(); ++i) {
-        if (is_trail(text[i]))
+        if (core::is_trail_surrogate(text[i]))
             continue;
         if ((types[i] & (C3_NONSPACING | C3_VOWELMARK)) == 0)
             return false;
     }
     return true;
 }
-} // namespace korvath::platform::detail
+} // namespace korvath::platform

@@ -1,11 +1,12 @@
-#include "platform/text_file.h"
+#include "text/text_file.h"
 
-#include "platform/cp1250.h"
-#include "platform/errors.h"
 #include "platform/file_descriptor.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
+#include "text/cp1250.h"
 
-namespace korvath::platform {
+#include <string>
+
+namespace korvath::text {
 
 namespace {
 
@@ -25,6 +26,10 @@ std::u16string decode_utf16(std::string_view bytes, bool little_endian) {
 }
 
 } // namespace
+
+ListIndexError::ListIndexError(std::int64_t index, std::size_t count)
+    : Error("Indeks listy poza zakresem (" + std::to_string(index) +
+            "), liczba wierszy: " + std::to_string(count) + ".") {}
 
 LineList::LineList(std::u16string text) : text_(std::move(text)) {
     std::size_t start = 0;
@@ -55,7 +60,7 @@ std::u16string decode_text_file(std::string_view bytes) {
     std::u16string text;
     if (starts_with(bytes, "\xEF\xBB\xBF"))
         // One ill-formed sequence and the whole text is rejected.
-        text = from_utf8_strict(bytes.substr(3)).value_or(std::u16string());
+        text = platform::from_utf8_strict(bytes.substr(3)).value_or(std::u16string());
     else if (starts_with(bytes, "\xFF\xFE"))
         text = decode_utf16(bytes.substr(2), true);
     else if (starts_with(bytes, "\xFE\xFF"))
@@ -68,17 +73,18 @@ std::u16string decode_text_file(std::string_view bytes) {
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
-    const FileDescriptor fd = open_input(path);
+    const platform::FileDescriptor fd = platform::open_input(path);
 
     // Read straight into the result; the size is only a first guess, since the file
     // may change while it is read (and files such as those of /proc say 0).
     std::string bytes;
     std::size_t used = 0;
-    bytes.resize(size_of(fd, path) + 1);
+    bytes.resize(platform::size_of(fd, path) + 1);
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const std::size_t got = read_some(fd, bytes.data() + used, bytes.size() - used, path);
+        const std::size_t got =
+            platform::read_some(fd, bytes.data() + used, bytes.size() - used, path);
         if (got == 0)
             break;
         used += got;
@@ -91,4 +97,4 @@ LineList read_text_lines(const std::filesystem::path& path) {
     return LineList(decode_text_file(read_file_bytes(path)));
 }
 
-} // namespace korvath::platform
+} // namespace korvath::text
