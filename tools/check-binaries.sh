@@ -17,7 +17,7 @@ if [ "${1:-}" = --linux-build ]; then
 fi
 
 # Windows' own DLLs, which every Windows has.
-windows_dlls='^(advapi32|comdlg32|d3d9|d3d11|d3d12|dcomp|dwmapi|dwrite|dxgi|d2d1|gdi32|imm32|kernel32|msvcrt|netapi32|normaliz|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|bcrypt|crypt32|mpr|ntdll|runtimeobject|shcore|api-ms-win-[a-z0-9-]+)\.dll$'
+windows_dlls=$(grep -v '^#' "$(dirname "$0")/../packaging/windows_dlls.txt")
 # Libraries that Debian links without -z now, so that their .got.plt stays writable (partial
 # RELRO). They come into the folder unchanged from Debian's packages; relinking them is not ours
 # to do, so they are named here and reported, and any other library without full RELRO fails.
@@ -44,7 +44,7 @@ check_exe() {
     imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
     [ -n "$imports" ] || fail "no imports read"
     while read -r dll; do
-        if grep -qiE "$windows_dlls" <<<"$dll"; then
+        if grep -qixE "$windows_dlls" <<<"$dll"; then
             echo "  imports $dll: Windows' own"
         else
             fail "imports $dll, which is not Windows' own"

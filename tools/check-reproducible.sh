@@ -59,7 +59,7 @@ fi
     { failed=1; echo "check-reproducible: FAIL: SHA256SUMS does not verify"; }
 
 # The relink kit alone, in an empty folder.
-version=$(sed -n 's/^project(Korvath VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+. "$first/build/dist-linux/project.env" # version
 kit=$(bash tools/build-qt-windows.sh | tail -n1)
 mkdir "$work/relink" "$work/released"
 cmake -E chdir "$work/relink" cmake -E tar xf "$first/dist/korvath-$version-win64-relink.zip"

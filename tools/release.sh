@@ -22,7 +22,6 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 commit=$(git rev-parse HEAD)
-version=$(sed -n 's/^project(Korvath VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 dist="$repo/dist"
 rm -rf "$dist" build/dist-linux build/dist-windows
 mkdir -p "$dist"
@@ -33,6 +32,8 @@ for preset in dist-linux dist-windows; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" --target korvath_archive
 done
+# The version, as CMake has it.
+. build/dist-linux/project.env
 cp "build/dist-linux/korvath-$version-Linux.tar.gz" "build/dist-windows/korvath-$version-win64.zip" \
     "$dist/"
 

@@ -19,12 +19,56 @@
 namespace korvath {
 
 const std::u16string_view kDoneNotice = u"Plik wygenerowany poprawnie!";
-const std::u16string_view kAreaFileHeader =
-    u"telefon;kod pocztowy;poczta;miasto;gmina;powiat;województwo;rodzaj;mieszkańców";
+
+namespace {
+
+// The area file's columns after the number, in file order: each column's name in the header and
+// the record's field that fills it. The header and every row are made from this one table.
+struct AreaColumn {
+    std::u16string_view name;
+    std::string_view (*field)(const Rekord_MC&);
+};
+constexpr std::u16string_view kNumberColumn = u"telefon";
+constexpr std::array<AreaColumn, 8> kAreaColumns = {{
+    {u"kod pocztowy", [](const Rekord_MC& r) { return r.kod_pocztowy.bytes(); }},
+    {u"poczta", [](const Rekord_MC& r) { return r.poczta.bytes(); }},
+    {u"miasto", [](const Rekord_MC& r) { return r.miasto.bytes(); }},
+    {u"gmina", [](const Rekord_MC& r) { return r.gmina.bytes(); }},
+    {u"powiat", [](const Rekord_MC& r) { return r.powiat.bytes(); }},
+    {u"województwo", [](const Rekord_MC& r) { return r.wojewodztwo.bytes(); }},
+    {u"rodzaj", [](const Rekord_MC& r) { return r.rodzaj.bytes(); }},
+    {u"mieszkańców", [](const Rekord_MC& r) { return r.mieszkancow.bytes(); }},
+}};
+
+constexpr std::size_t area_header_length() {
+    std::size_t length = kNumberColumn.size();
+    for (const AreaColumn& column : kAreaColumns) {
+        length += 1 + column.name.size();
+    }
+    return length;
+}
+
+// The header's names joined by ";", made when the program is compiled.
+constexpr std::array<char16_t, area_header_length()> make_area_header() {
+    std::array<char16_t, area_header_length()> header{};
+    auto at = std::copy(kNumberColumn.begin(), kNumberColumn.end(), header.begin());
+    for (const AreaColumn& column : kAreaColumns) {
+        *at++ = u';';
+        at = std::copy(column.name.begin(), column.name.end(), at);
+    }
+    return header;
+}
+constexpr std::array<char16_t, area_header_length()> kAreaHeader = make_area_header();
+
+} // namespace
+
+const std::u16string_view kAreaFileHeader(kAreaHeader.data(), kAreaHeader.size());
 
 namespace {
 
 constexpr std::u16string_view kPlanFile = u"T1-PSTN.xml";
+// The folder beside the program that receives the area files.
+constexpr std::u16string_view kOutputFolder = u"Gotowe";
 constexpr int kNumbersPerBlock = 1000;
 
 // "000".."999" back to back, so a row's suffix is one 3-byte copy.
@@ -94,7 +138,8 @@ void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
     std::u16string name = u"kierunkowy_";
     name += kierunek;
     name += u".csv";
-    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::path_from_text(name));
+    s.Plik_kierunku.open(folder_ / platform::path_from_text(kOutputFolder) /
+                         platform::path_from_text(name));
     if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
         s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.header);
@@ -136,11 +181,9 @@ void Generation::Generuj_Numery(std::u16string_view poczatek_numeru) {
     pattern.append("000");
     if (slot > 0) {
         const Rekord_MC& r = table_.record(slot);
-        for (const std::string_view field :
-             {r.kod_pocztowy.bytes(), r.poczta.bytes(), r.miasto.bytes(), r.gmina.bytes(),
-              r.powiat.bytes(), r.wojewodztwo.bytes(), r.rodzaj.bytes(), r.mieszkancow.bytes()}) {
+        for (const AreaColumn& column : kAreaColumns) {
             pattern.push_back(';');
-            pattern.append(field);
+            pattern.append(column.field(r));
         }
     }
     pattern.append("\r\n");
@@ -175,7 +218,8 @@ void Generation::scan_plan() {
     Licznik_ogolny = 0;
 
     try {
-        const std::filesystem::path output_folder = folder_ / "Gotowe";
+        const std::filesystem::path output_folder =
+            folder_ / platform::path_from_text(kOutputFolder);
         std::error_code ignored;
         if (!std::filesystem::is_directory(output_folder, ignored)) {
             // A folder that could not be made shows up as the failure of the first area file.

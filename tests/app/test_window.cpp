@@ -559,7 +559,7 @@ private slots:
         korvath::app::QtBoxPresenter real;
         const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
         error ? real.error(nullptr, message) : real.notice(nullptr, message);
-        QCOMPARE(title, QStringLiteral("Velmora"));
+        QCOMPARE(title, QStringLiteral(KORVATH_BOX_TITLE));
         QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
         QCOMPARE(icon, expected_icon);
         QCOMPARE(buttons, 1);
