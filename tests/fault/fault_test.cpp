@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/utf8.h"
 #include "support/child_process.h"
+#include "support/error_names.h"
 #include "support/fake_window.h"
 #include "support/generation_run.h"
 #include "support/temp_dir.h"
@@ -76,9 +77,7 @@ void link_to_unreadable(const fs::path& path) {
 }
 
 void expect_names(const core::Error& error, const fs::path& path, int code) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
-    EXPECT_NE(message.find(platform::system_reason(code)), std::string::npos) << message;
+    EXPECT_EQ(testing::lacks_file_and_reason(error.what(), path, code), "") << error.what();
 }
 
 // ---- The locality table -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Windows sharing modes: what another program's open handle does to the program's own opens.
 #include "platform/errors.h"
 #include "platform/output_file.h"
+#include "support/error_names.h"
 #include "support/temp_dir.h"
 #include "text/text_file.h"
 
@@ -60,10 +61,9 @@ TEST_P(InputHeldByAnother, OpensOnlyWhenNobodyMayWrite) {
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.code(), ERROR_SHARING_VIOLATION);
-        const std::string message = e.what();
-        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(system_reason(ERROR_SHARING_VIOLATION)), std::string::npos)
-            << message;
+        EXPECT_EQ(korvath::testing::lacks_file_and_reason(e.what(), file, ERROR_SHARING_VIOLATION),
+                  "")
+            << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "text/text_file.h"
 
+#include "support/error_names.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +102,10 @@ TEST(ReadLinesErrors, MissingFileNamesPathAndReason) {
         read_text_lines(file);
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
-        const std::string message = e.what();
         EXPECT_EQ(e.code(), error_codes::kNotFound);
-        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(system_reason(error_codes::kNotFound)), std::string::npos)
-            << message;
+        EXPECT_EQ(korvath::testing::lacks_file_and_reason(e.what(), file, error_codes::kNotFound),
+                  "")
+            << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 // The save-report command through the real TForm1: the dialog's settings and proposed name, the
 // report's bytes, replacing and keeping files, and the errors of creating and writing.
-#include "support.h"
+#include "support/error_names.h"
+#include "support/window_tests.h"
 
 #include "app/report_file.h"
 #include "platform/errors.h"
@@ -286,8 +287,10 @@ private slots:
         const QString message = boxes_->texts(true).value(0);
         QVERIFY2(message.startsWith(QStringLiteral("Nie można utworzyć pliku")),
                  qPrintable(message));
-        QVERIFY2(message.contains(boxes_->answer), qPrintable(message));
-        QVERIFY2(message.contains(reason(code)), qPrintable(message));
+        QVERIFY2(korvath::testing::lacks_file_and_reason(message.toStdString(),
+                                                         path_of(boxes_->answer), code)
+                     .empty(),
+                 qPrintable(message));
         QCOMPARE(folder_entries(), before);
         QCOMPARE(read_all(program_->path("plik.txt")), QByteArray("plik\r\n"));
         QVERIFY(QDir(program_->path("folder")).isEmpty());
@@ -402,4 +405,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_report.moc"
+#include "report_test.moc"

@@ -1,7 +1,7 @@
 // The main window through the real TForm1: first sight, keyboard and screen readers, Qt's texts
 // in Polish, the start-up load and its failures, closing, the error display, the log view, the
 // progress bar and the style lookup.
-#include "support.h"
+#include "support/window_tests.h"
 
 #include "platform/errors.h"
 #include "text/text_ops.h"
@@ -573,4 +573,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_window.moc"
+#include "window_test.moc"

@@ -1,5 +1,6 @@
-// What the window tests share: a presenter that records the boxes instead of showing them, a
-// temporary program folder, and a window started in it.
+// What the window tests (QtTest) share: a presenter that records the boxes instead of showing them,
+// whole-file reads and writes by Qt's names, a temporary program folder, and a window started in
+// it.
 #pragma once
 
 #include "app/AOknoGl.h"
@@ -8,8 +9,9 @@
 #include "app/style.h"
 #include "app/version.h"
 #include "locality/baza_mc.h"
+#include "platform/path_text.h"
+#include "support/temp_dir.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,18 +65,29 @@ private:
     korvath::app::BoxPresenter* previous_;
 };
 
+inline std::filesystem::path path_of(const QString& name) {
+    return korvath::platform::path_from_text(name.toStdU16String());
+}
+
 // The file's bytes; a file that cannot be read gives a text naming it, which matches no content.
 inline QByteArray read_all(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable " + path.toUtf8() + ">";
-    return file.readAll();
+    const std::filesystem::path file = path_of(path);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) {
+        try {
+            return QByteArray::fromStdString(korvath::testing::read_bytes(file));
+        } catch (const std::exception&) {
+        }
+    }
+    return "<unreadable " + path.toUtf8() + ">";
 }
 
 inline void write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    try {
+        korvath::testing::write_bytes(path_of(path), bytes.toStdString());
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
 }
 
 // An MCdb.csv of a header and `records` data lines with keys 120000, 120001, ...
@@ -89,6 +102,7 @@ inline QByteArray mcdb(int records) {
 }
 
 inline const QString kCaption = QStringLiteral(KORVATH_CAPTION);
+// "Uruhomiono" is the given text of the first log line, spelled as given.
 inline const QStringList kStartLines{
     QStringLiteral("Uruhomiono program: " KORVATH_CAPTION),
     QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut..."),
@@ -103,7 +117,7 @@ struct Started {
     std::unique_ptr<TForm1> window;
 
     void start() {
-        window = std::make_unique<TForm1>(*table, dir.path().toStdString());
+        window = std::make_unique<TForm1>(*table, path_of(dir.path()));
         window->show();
     }
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -1,6 +1,6 @@
 // The generate command on the real window, on the sample inputs: the files in "Gotowe" and the
 // run log must match the expected ones byte for byte.
-#include "support.h"
+#include "support/window_tests.h"
 
 #include "generation/generation.h"
 #include "text/cp1250.h"
@@ -94,4 +94,4 @@ int main(int argc, char** argv) {
     return run_tests(tests, argc, argv);
 }
 
-#include "test_generation.moc"
+#include "generate_command_test.moc"
