@@ -10,13 +10,13 @@ packages=(
     patchelf python3
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    # the format and naming check (tools/check-format.sh)
+    # the format and naming check (tools/check_format.sh)
     clang-format clang-tidy
     # the window's font where the system has no Tahoma; Qt's own texts in Polish
     fonts-wine fonts-dejavu-core qt6-translations-l10n
     # the desktop test: a virtual display, input, clipboard, screenshots
     xvfb xauth xdotool xclip x11-utils imagemagick
-    # rendering the icon's PNGs (tools/make_icons.sh)
+    # rendering the icon's PNGs (the korvath_icons target)
     librsvg2-bin
 )
 if [ "${1:-}" = windows ]; then

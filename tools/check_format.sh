@@ -11,11 +11,11 @@ root=$PWD
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror "${files[@]}"
-echo "check-format: ${#files[@]} files formatted"
+echo "check_format: ${#files[@]} files formatted"
 
 release=build/release/compile_commands.json
 if [[ ! -f $release ]]; then
-    echo "check-format: $release is missing: build the release preset first" >&2
+    echo "check_format: $release is missing: build the release preset first" >&2
     exit 1
 fi
 if [[ ! -f build/fuzz/compile_commands.json ]]; then
@@ -40,7 +40,7 @@ for name in tracked:
     else:
         unchecked.append(name)
 if unchecked:
-    print("check-format: not compiled here, names not checked:", *unchecked, file=sys.stderr)
+    print("check_format: not compiled here, names not checked:", *unchecked, file=sys.stderr)
 PY
 )
 
@@ -59,7 +59,7 @@ mapfile -t bad < <(cat "$out"/*.log | grep -E '^(/[^ ]+:[0-9]+:[0-9]+: )?(error|
 if ((${#bad[@]})) || [[ -f $out/failed ]]; then
     printf '%s\n' "${bad[@]}" >&2
     [[ -f $out/failed ]] && cat "$out/failed" >&2
-    echo "check-format: ${#bad[@]} findings of the naming check (.clang-tidy; README, \"Names\")" >&2
+    echo "check_format: ${#bad[@]} findings of the naming check (.clang-tidy; README, \"Names\")" >&2
     exit 1
 fi
-echo "check-format: names of ${#jobs[@]} files checked in $((SECONDS - start)) s"
+echo "check_format: names of ${#jobs[@]} files checked in $((SECONDS - start)) s"

@@ -8,7 +8,7 @@
 # line and the patches applied (build.txt), and which of Qt's attributed third-party code went
 # into which object of each static library (inventory.json, from the build's own dependency log).
 set -euo pipefail
-repo="$(cd "$(dirname "$0")/.." && pwd)"
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 # The kit's version matches the host Qt whose tools (moc, rcc, uic) the cross-build uses.
 deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
@@ -21,7 +21,7 @@ kit="$HOME$kit"
 case "$kit" in
 *"/qt-$qt_version-windows-static") ;;
 *)
-    echo "build-qt-windows: the windows preset names the kit $kit, but the host Qt is $qt_version" >&2
+    echo "build_qt_kit: the windows preset names the kit $kit, but the host Qt is $qt_version" >&2
     exit 1
     ;;
 esac
@@ -56,11 +56,11 @@ inventory="$kit/korvath/inventory.json"
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
     if [ ! -f "$inventory" ] && [ -f "$work/build/build.ninja" ]; then
-        python3 "$repo/tools/qt-kit-inventory.py" "$work/qtbase" "$work/build" "$inventory"
+        python3 "$repo/tools/windows/qt_kit_inventory.py" "$work/qtbase" "$work/build" "$inventory"
         rm -rf "$work"
     fi
     if [ -f "$inventory" ]; then
-        echo "build-qt-windows: kit up to date"
+        echo "build_qt_kit: kit up to date"
         echo "$kit"
         exit 0
     fi
@@ -89,7 +89,7 @@ while read -r p _; do
     patches+=("$p")
 done < <(grep -iE '^[^#]*cve' "$work/qtbase/debian/patches/series")
 for p in "${patches[@]}"; do
-    echo "build-qt-windows: applying $p"
+    echo "build_qt_kit: applying $p"
     patch -d "$work/qtbase" -p1 --forward --quiet <"$work/qtbase/debian/patches/$p"
 done
 # Dates that end up in the libraries (rcc's resource times) are the Debian release's.
@@ -133,9 +133,9 @@ cp "$dsc" "$work/src"/qt6-base_*.orig.tar.* "$work/src"/qt6-base_*.debian.tar.* 
 } >"$kit/korvath/build.txt"
 # Stamped before the inventory, which a later run makes from the kept build if it fails here.
 echo "$key" >"$stamp"
-python3 "$repo/tools/qt-kit-inventory.py" "$work/qtbase" "$work/build" "$inventory"
+python3 "$repo/tools/windows/qt_kit_inventory.py" "$work/qtbase" "$work/build" "$inventory"
 end=$(date +%s)
-echo "build-qt-windows: configure $((configured - start)) s, build $((end - configured)) s," \
+echo "build_qt_kit: configure $((configured - start)) s, build $((end - configured)) s," \
     "kit $(du -sm "$kit" | cut -f1) MB"
 rm -rf "$work"
 echo "$kit"

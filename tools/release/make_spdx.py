@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The release's bill of materials as an SPDX 2.3 JSON document.
 
-Usage: make-spdx.py VERSION COMMIT EPOCH DIST COMPONENTS_JSON...
+Usage: make_spdx.py VERSION COMMIT EPOCH DIST COMPONENTS_JSON...
 
 Every file of DIST is a package with its SHA-256; each archive of the program CONTAINS Korvath
 and the components listed in the COMPONENTS_JSON written when its folder was installed
@@ -140,7 +140,7 @@ def main():
         "name": f"korvath-{version}",
         "documentNamespace": f"https://spdx.org/spdxdocs/korvath-{version}-{commit}",
         "creationInfo": {"created": created,
-                         "creators": ["Organization: Quillmark Lunnvik", "Tool: tools/release.sh"]},
+                         "creators": ["Organization: Quillmark Lunnvik", "Tool: tools/release/release.sh"]},
         "packages": packages,
         "relationships": relationships,
     }
@@ -151,7 +151,7 @@ def main():
             for ref in sorted(refs) if ref in extracted]
     unknown = refs - set(extracted)
     if unknown:
-        sys.exit(f"make-spdx: licence references without text: {sorted(unknown)}")
+        sys.exit(f"make_spdx: licence references without text: {sorted(unknown)}")
     out = os.path.join(dist, f"korvath-{version}.spdx.json")
     with open(out, "w", encoding="utf-8") as f:
         json.dump(document, f, indent=1, ensure_ascii=False)

@@ -2,7 +2,7 @@
 # Prepares a wine prefix for the Windows tests once: a fresh Windows folder tree, and wine's own
 # fonts (Tahoma among them) where Windows keeps fonts, since wine does not find them otherwise.
 set -euo pipefail
-prefix="$(realpath -m "${1:?usage: wine-prefix.sh PREFIX}")"
+prefix="$(realpath -m "${1:?usage: wine_prefix.sh PREFIX}")"
 if [ -f "$prefix/korvath-prefix.stamp" ]; then
     exit 0
 fi
@@ -16,4 +16,4 @@ wineboot -i
 wineserver -w
 cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
 touch "$prefix/korvath-prefix.stamp"
-echo "wine-prefix: ready in $(($(date +%s) - start)) s"
+echo "wine_prefix: ready in $(($(date +%s) - start)) s"

@@ -6,7 +6,7 @@
 #   Linux:       the program is PIE, has full RELRO, a non-executable stack, the stack protector
 #                and fortified libc calls; every bundled library and plugin has full RELRO and a
 #                non-executable stack (see debian_partial_relro below).
-# Usage: check-binaries.sh [--linux-build BUILD_FOLDER] ARCHIVE...
+# Usage: check_binaries.sh [--linux-build BUILD_FOLDER] ARCHIVE...
 #        (korvath-*-Linux.tar.gz, korvath-*-win64.zip; the build folder of the Linux archive, whose
 #        compile_commands.json shows how its objects were compiled)
 set -euo pipefail
@@ -17,7 +17,7 @@ if [ "${1:-}" = --linux-build ]; then
 fi
 
 # Windows' own DLLs, which every Windows has.
-windows_dlls=$(grep -v '^#' "$(dirname "$0")/../packaging/windows_dlls.txt")
+windows_dlls=$(grep -v '^#' "$(dirname "$0")/../../packaging/windows_dlls.txt")
 # Libraries that Debian links without -z now, so that their .got.plt stays writable (partial
 # RELRO). They come into the folder unchanged from Debian's packages; relinking them is not ours
 # to do, so they are named here and reported, and any other library without full RELRO fails.
@@ -131,7 +131,7 @@ for archive in "$@"; do
 done
 echo
 if [ "$failures" -ne 0 ]; then
-    echo "check-binaries: $failures failed"
+    echo "check_binaries: $failures failed"
     exit 1
 fi
-echo "check-binaries: every file passed"
+echo "check_binaries: every file passed"

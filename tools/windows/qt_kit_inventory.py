@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Which of Qt's attributed third-party code went into which object of the static Qt kit.
 
-Usage: qt-kit-inventory.py QTBASE_SOURCE BUILD_FOLDER OUTPUT_JSON
+Usage: qt_kit_inventory.py QTBASE_SOURCE BUILD_FOLDER OUTPUT_JSON
 
 Reads every qt_attribution.json of the source, the build's build.ninja (which object belongs to
 which target and archive, which generated source comes from which inputs) and ninja's dependency
@@ -195,7 +195,7 @@ def main():
     with open(output, "w", encoding="utf-8") as f:
         json.dump(result, f, indent=1, sort_keys=True, ensure_ascii=False)
         f.write("\n")
-    print(f"qt-kit-inventory: {len(used)} attributed components in "
+    print(f"qt_kit_inventory: {len(used)} attributed components in "
           f"{sum(len(t) for t in result['archives'].values()) + len(result['objects'])} objects")
 
 

@@ -5,7 +5,7 @@
 # the same bytes in any folder at any time. Needs a clean work tree (--allow-dirty to try changes
 # out; such a dist/ is no release). Set-up, the Qt kit and both builds included.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 repo=$(pwd)
 
 if [ "${1:-}" != --allow-dirty ] && [ -n "$(git status --porcelain --untracked-files=no)" ]; then
@@ -14,7 +14,7 @@ if [ "${1:-}" != --allow-dirty ] && [ -n "$(git status --porcelain --untracked-f
 fi
 
 bash tools/setup.sh windows
-kit=$(bash tools/build-qt-windows.sh | tail -n1)
+kit=$(bash tools/windows/build_qt_kit.sh | tail -n1)
 
 # Everything that could tell one build from another is fixed: the time is the commit's, the
 # locale, time zone and file-creation mask are the same everywhere.
@@ -42,14 +42,14 @@ git archive --format=tar --prefix="korvath-$version/" HEAD | gzip -n -9 >"$dist/
 
 # The relink kit, packed like the archives.
 relink="build/dist-windows/relink/korvath-$version-win64-relink"
-python3 tools/make-relink-kit.py build/dist-windows "$kit" "$version" packaging/relink-README.txt "$relink"
+python3 tools/release/make_relink_kit.py build/dist-windows "$kit" "$version" packaging/relink-README.txt "$relink"
 python3 packaging/make_archive.py "$relink" "$dist/korvath-$version-win64-relink.zip"
 
 # Qt's exact source: Debian's source package, and how it was patched, configured and built.
 cp "$kit"/korvath/qt6-base_* "$dist/"
 cp "$kit/korvath/build.txt" "$dist/qt6-base-build.txt"
 
-python3 tools/make-spdx.py "$version" "$commit" "$SOURCE_DATE_EPOCH" "$dist" \
+python3 tools/release/make_spdx.py "$version" "$commit" "$SOURCE_DATE_EPOCH" "$dist" \
     build/dist-linux/components.json build/dist-windows/components.json
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort |
     xargs sha256sum >SHA256SUMS)

@@ -2,7 +2,7 @@
 """The relink kit of korvath.exe: Korvath's own objects and static libraries exactly as linked
 into the program, and the link command as a script that links them again against a static Qt.
 
-Usage: make-relink-kit.py BUILD_FOLDER QT_KIT VERSION NOTES_FILE OUT_FOLDER
+Usage: make_relink_kit.py BUILD_FOLDER QT_KIT VERSION NOTES_FILE OUT_FOLDER
 
 BUILD_FOLDER is a Ninja build of the windows preset. The link command is the one Ninja runs for
 src/app/korvath.exe; every file it names inside BUILD_FOLDER is copied into OUT_FOLDER/build/
@@ -34,7 +34,7 @@ def main():
         elif command is None:
             command = part
         else:
-            sys.exit(f"make-relink-kit: more than one command in the link step: {commands[-1]}")
+            sys.exit(f"make_relink_kit: more than one command in the link step: {commands[-1]}")
     if os.path.exists(out):
         shutil.rmtree(out)
     os.makedirs(out)
@@ -61,13 +61,13 @@ def main():
             continue
         if token.startswith("-"):
             if os.path.isabs(token.split("=")[-1]) and token.split("=")[-1].startswith(build):
-                sys.exit(f"make-relink-kit: a build path inside an option: {token}")
+                sys.exit(f"make_relink_kit: a build path inside an option: {token}")
             words.append(shlex.quote(token))
             continue
         words.append(kit_path(token))
     for word in words:
         if build in word or (kit in word and "${QT_KIT}" not in word):
-            sys.exit(f"make-relink-kit: a machine's path is left in the command: {word}")
+            sys.exit(f"make_relink_kit: a machine's path is left in the command: {word}")
 
     app = os.path.relpath(cwd, build)
     script = os.path.join(out, "relink.sh")
@@ -75,7 +75,7 @@ def main():
         f.write(f"""#!/bin/sh
 # Links korvath.exe {version} again: Korvath's own objects and libraries in build/, exactly as
 # they went into the released program, against the static Qt kit given as the only argument
-# (built by tools/build-qt-windows.sh of Korvath's source, with Qt changed as you wish).
+# (built by tools/windows/build_qt_kit.sh of Korvath's source, with Qt changed as you wish).
 # Needs Debian's mingw-w64 cross compiler (packages g++-mingw-w64-x86-64-posix and
 # mingw-w64-x86-64-dev). Writes korvath.exe beside this script.
 set -eu
