@@ -54,8 +54,9 @@ std::unique_ptr<Setting>& setting_slot() {
 }
 
 Setting& setting() {
-    if (!setting_slot())
+    if (!setting_slot()) {
         setting_slot() = std::make_unique<Setting>();
+    }
     return *setting_slot();
 }
 

@@ -60,8 +60,9 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     korvath::app::Application app(argc, argv);
     korvath::app::prepare_application(app);

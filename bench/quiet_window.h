@@ -18,8 +18,9 @@ public:
     void append_log(std::u16string_view line) override {
         ++log_lines;
         longest_log_line = std::max(longest_log_line, line.size());
-        if (keep_log_)
+        if (keep_log_) {
             log.emplace_back(line);
+        }
     }
     void set_progress_position(int) override {}
     int progress_maximum() const override { return maximum; }

@@ -23,10 +23,12 @@ using namespace korvath;
 namespace {
 
 std::u16string trim_reference(std::u16string_view text) {
-    while (!text.empty() && text.front() <= 32)
+    while (!text.empty() && text.front() <= 32) {
         text.remove_prefix(1);
-    while (!text.empty() && text.back() <= 32)
+    }
+    while (!text.empty() && text.back() <= 32) {
         text.remove_suffix(1);
+    }
     return std::u16string(text);
 }
 
@@ -34,8 +36,10 @@ std::u16string trim_reference(std::u16string_view text) {
 std::vector<std::u16string> fields_reference(std::u16string_view line) {
     std::vector<std::u16string_view> pieces;
     std::size_t start = 0;
-    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos; start = at + 1)
+    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos;
+         start = at + 1) {
         pieces.push_back(line.substr(start, at - start));
+    }
     const std::size_t separators = std::min<std::size_t>(pieces.size(), 8);
     std::vector<std::u16string> fields(9);
     std::size_t rest = 0;
@@ -50,8 +54,9 @@ std::vector<std::u16string> fields_reference(std::u16string_view line) {
 template <std::size_t N> void check_field(const Field<N>& field, const std::u16string& expected) {
     FUZZ_CHECK(field.length <= N);
     std::string bytes = text::cp1250_encode(std::u16string_view(expected).substr(0, 255));
-    if (bytes.size() > N)
+    if (bytes.size() > N) {
         bytes.resize(N);
+    }
     FUZZ_CHECK(field.bytes() == bytes);
 }
 
@@ -120,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(record_empty(table.record(filled + 1)));
         lowest.emplace(std::string(), filled + 1);
     }
-    for (const auto& [key, slot] : lowest)
+    for (const auto& [key, slot] : lowest) {
         FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(key)) == slot);
+    }
 
     // Six characters taken from the input find a slot only when some key is exactly them.
     if (size >= 6) {
@@ -131,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(probe)) == expected);
     }
 
-    for (int slot = 1; slot <= filled; ++slot)
+    for (int slot = 1; slot <= filled; ++slot) {
         std::memset(static_cast<void*>(&table.record(slot)), 0, sizeof(Rekord_MC));
+    }
     return 0;
 }

@@ -13,8 +13,9 @@ inline std::vector<std::u16string> all_lines(std::u16string text) {
     const text::LineList list(std::move(text));
     std::vector<std::u16string> lines;
     lines.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < list.size(); ++i) {
         lines.emplace_back(list.at(static_cast<std::int64_t>(i)));
+    }
     return lines;
 }
 

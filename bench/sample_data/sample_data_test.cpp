@@ -43,8 +43,9 @@ std::vector<std::string> file_lines(const std::string& bytes) {
         ADD_FAILURE() << "last line without CR LF";
         lines.pop_back();
     }
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "lone CR or LF: " << line;
+    }
     return lines;
 }
 

@@ -23,8 +23,9 @@ public:
     virtual void set_progress_position(int position) = 0;
     // Refuses a maximum below 0 with ProgressRangeError, changing nothing.
     void set_progress_maximum(int maximum) {
-        if (maximum < 0)
+        if (maximum < 0) {
             throw ProgressRangeError(maximum);
+        }
         apply_progress_maximum(maximum);
     }
     virtual int progress_maximum() const = 0;

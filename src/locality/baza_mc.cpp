@@ -19,8 +19,9 @@ std::array<std::u16string, 9> split_fields(std::u16string_view line) {
     std::u16string_view rest = line;
     for (std::size_t i = 0; i < 8; ++i) {
         const auto semicolon = rest.find(u';');
-        if (semicolon == std::u16string_view::npos)
+        if (semicolon == std::u16string_view::npos) {
             continue;
+        }
         fields[i] = trim_text(rest.substr(0, semicolon));
         rest.remove_prefix(semicolon + 1);
     }
@@ -59,13 +60,15 @@ void Baza_MC::build_index(int filled) {
     int first_empty = filled < kTableSize ? filled + 1 : 0;
     for (int slot = filled; slot >= 1; --slot) {
         const auto key = record(slot).mc.bytes();
-        if (!key.empty())
+        if (!key.empty()) {
             index_.emplace_back(text::cp1250_decode(key), slot);
-        else
+        } else {
             first_empty = slot;
+        }
     }
-    if (first_empty != 0)
+    if (first_empty != 0) {
         index_.emplace_back(std::u16string{}, first_empty);
+    }
     // Pairs sort by key, then by slot, so the first of equal keys is the lowest slot.
     std::sort(index_.begin(), index_.end());
     const auto end = std::unique(index_.begin(), index_.end(),
@@ -111,8 +114,9 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
     lines = {};
 
     table.build_index(static_cast<int>(last));
-    if (count - 1 > kTableSize)
+    if (count - 1 > kTableSize) {
         window.append_log(kTruncationWarning);
+    }
     return static_cast<std::size_t>(count - 1);
 }
 

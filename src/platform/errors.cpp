@@ -14,8 +14,9 @@ std::string quoted(const std::filesystem::path& path) {
 } // namespace
 
 std::string system_reason(int error_code) {
-    if (error_code == kNotARegularFile)
+    if (error_code == kNotARegularFile) {
         return "to nie jest zwykły plik";
+    }
     return detail::system_message(error_code);
 }
 

@@ -5,8 +5,9 @@
 namespace korvath::platform {
 
 void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty())
+    while (!bytes.empty()) {
         bytes.remove_prefix(write_some(fd, bytes.data(), bytes.size(), path));
+    }
 }
 
 void write_to_device(const std::filesystem::path& path, std::string_view bytes) {
@@ -17,8 +18,9 @@ void write_to_device(const std::filesystem::path& path, std::string_view bytes) 
         throw FileCreateError(path, error.code());
     }
     write_all(file.get(), bytes, path);
-    if (const int error = file.close(); error != 0)
+    if (const int error = file.close(); error != 0) {
         throw IoError(error, path);
+    }
 }
 
 } // namespace korvath::platform

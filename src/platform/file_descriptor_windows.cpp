@@ -34,8 +34,9 @@ constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 } // namespace
 
 int FileDescriptor::close() noexcept {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return 0;
+    }
     return ::_close(release()) != 0 ? last_error() : 0;
 }
 
@@ -47,8 +48,9 @@ FileDescriptor open_input(const std::filesystem::path& path) {
         const int error = last_error();
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             throw FileOpenError(path, error_codes::kIsAFolder);
+        }
         throw FileOpenError(path, error);
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -56,50 +58,58 @@ FileDescriptor open_input(const std::filesystem::path& path) {
         throw FileOpenError(path, kNotARegularFile);
     }
     FileDescriptor fd(descriptor_for(handle, _O_RDONLY));
-    if (!fd.is_open())
+    if (!fd.is_open()) {
         throw FileOpenError(path, last_error());
+    }
     return fd;
 }
 
 FileDescriptor open_output(const std::filesystem::path& path) {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
         throw IoError(last_error(), path);
+    }
     FileDescriptor fd(descriptor_for(handle, _O_WRONLY | _O_APPEND));
-    if (!fd.is_open())
+    if (!fd.is_open()) {
         throw IoError(last_error(), path);
+    }
     return fd;
 }
 
 FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle_of(fd), &info))
+    if (!GetFileInformationByHandle(handle_of(fd), &info)) {
         throw IoError(last_error(), path);
+    }
     return {info.dwVolumeSerialNumber,
             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_of(fd), &size))
+    if (!GetFileSizeEx(handle_of(fd), &size)) {
         throw IoError(last_error(), path);
+    }
     return static_cast<std::size_t>(size.QuadPart);
 }
 
 void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path) {
     const HANDLE handle = handle_of(fd);
-    if (GetFileType(handle) != FILE_TYPE_DISK)
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
         return;
-    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+    }
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
         throw IoError(last_error(), path);
+    }
 }
 
 std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
                       const std::filesystem::path& path) {
     const int got = ::_read(fd.get(), data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
-    if (got < 0)
+    if (got < 0) {
         throw IoError(last_error(), path);
+    }
     return static_cast<std::size_t>(got);
 }
 
@@ -110,10 +120,12 @@ bool is_device(const std::filesystem::path&) {
 std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path) {
     const int n = ::_write(fd, data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
-    if (n > 0)
+    if (n > 0) {
         return static_cast<std::size_t>(n);
-    if (n == 0)
+    }
+    if (n == 0) {
         throw IoError(error_codes::kNoSpace, path);
+    }
     throw IoError(last_error(), path);
 }
 

@@ -11,15 +11,17 @@ bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& 
     int32_t length = 0;
     const auto source_length = static_cast<int32_t>(piece.size());
     const auto convert = [&](UChar* target, int32_t capacity) {
-        if (substitute)
+        if (substitute) {
             u_strFromUTF8WithSub(target, capacity, &length, piece.data(), source_length, 0xFFFD,
                                  nullptr, &status);
-        else
+        } else {
             u_strFromUTF8(target, capacity, &length, piece.data(), source_length, &status);
+        }
     };
     convert(nullptr, 0);
-    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
         return false;
+    }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(length));
     status = U_ZERO_ERROR;

@@ -11,8 +11,9 @@ bool append_utf8_piece(std::string_view piece, bool substitute, std::u16string& 
     const DWORD flags = substitute ? 0 : MB_ERR_INVALID_CHARS;
     const auto source_length = static_cast<int>(piece.size());
     const int length = MultiByteToWideChar(CP_UTF8, flags, piece.data(), source_length, nullptr, 0);
-    if (length == 0)
+    if (length == 0) {
         return false;
+    }
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(length));
     return MultiByteToWideChar(CP_UTF8, flags, piece.data(), source_length,

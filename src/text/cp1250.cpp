@@ -41,10 +41,12 @@ constexpr std::array<char16_t, 128> kHigh = {
 struct EncodeTable {
     std::array<std::uint8_t, 0x10000> bytes{};
     EncodeTable() {
-        for (unsigned b = 1; b < 0x80; ++b)
+        for (unsigned b = 1; b < 0x80; ++b) {
             bytes[b] = static_cast<std::uint8_t>(b);
-        for (unsigned b = 0; b < 0x80; ++b)
+        }
+        for (unsigned b = 0; b < 0x80; ++b) {
             bytes[kHigh[b]] = static_cast<std::uint8_t>(0x80 + b);
+        }
     }
 };
 
@@ -58,12 +60,15 @@ const EncodeTable& encode_table() {
 char look_alike(char32_t c) {
     char32_t base = 0;
     std::u16string rest;
-    if (!platform::decompose(c, base, rest))
+    if (!platform::decompose(c, base, rest)) {
         return '?';
-    if (base > 0xFFFF || (base != 0 && encode_table().bytes[static_cast<std::size_t>(base)] == 0))
+    }
+    if (base > 0xFFFF || (base != 0 && encode_table().bytes[static_cast<std::size_t>(base)] == 0)) {
         return '?';
-    if (!platform::only_combining_marks(rest))
+    }
+    if (!platform::only_combining_marks(rest)) {
         return '?';
+    }
     return base == 0 ? '\0'
                      : static_cast<char>(encode_table().bytes[static_cast<std::size_t>(base)]);
 }
@@ -76,8 +81,9 @@ char16_t cp1250_decode_byte(unsigned char byte) noexcept {
 
 std::u16string cp1250_decode(std::string_view bytes) {
     std::u16string text(bytes.size(), u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         text[i] = cp1250_decode_byte(static_cast<unsigned char>(bytes[i]));
+    }
     return text;
 }
 

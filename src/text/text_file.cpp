@@ -45,30 +45,34 @@ LineList::LineList(std::u16string text) : text_(std::move(text)) {
         i += (c == u'\r' && i + 1 < end && text_[i + 1] == u'\n') ? 2 : 1;
         start = i;
     }
-    if (start < end)
+    if (start < end) {
         lines_.push_back({start, end - start});
+    }
 }
 
 std::u16string_view LineList::at(std::int64_t index) const {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= lines_.size())
+    if (index < 0 || static_cast<std::uint64_t>(index) >= lines_.size()) {
         throw ListIndexError(index, lines_.size());
+    }
     const Stretch line = lines_[static_cast<std::size_t>(index)];
     return std::u16string_view(text_).substr(line.start, line.length);
 }
 
 std::u16string decode_text_file(std::string_view bytes) {
     std::u16string text;
-    if (starts_with(bytes, "\xEF\xBB\xBF"))
+    if (starts_with(bytes, "\xEF\xBB\xBF")) {
         // One ill-formed sequence and the whole text is rejected.
         text = platform::from_utf8_strict(bytes.substr(3)).value_or(std::u16string());
-    else if (starts_with(bytes, "\xFF\xFE"))
+    } else if (starts_with(bytes, "\xFF\xFE")) {
         text = decode_utf16(bytes.substr(2), true);
-    else if (starts_with(bytes, "\xFE\xFF"))
+    } else if (starts_with(bytes, "\xFE\xFF")) {
         text = decode_utf16(bytes.substr(2), false);
-    else
+    } else {
         text = cp1250_decode(bytes);
-    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos)
+    }
+    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos) {
         text.resize(nul);
+    }
     return text;
 }
 
@@ -81,12 +85,14 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     std::size_t used = 0;
     bytes.resize(platform::size_of(fd, path) + 1);
     for (;;) {
-        if (used == bytes.size())
+        if (used == bytes.size()) {
             bytes.resize(bytes.size() * 2);
+        }
         const std::size_t got =
             platform::read_some(fd, bytes.data() + used, bytes.size() - used, path);
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         used += got;
     }
     bytes.resize(used);

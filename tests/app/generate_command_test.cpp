@@ -21,8 +21,9 @@ private slots:
         boxes_ = std::make_unique<RecordingPresenter>();
         program_ = std::make_unique<Started>();
         const QDir examples(QStringLiteral(KORVATH_EXAMPLES_DIR));
-        for (const QString& name : {QStringLiteral("MCdb.csv"), QStringLiteral("T1-PSTN.xml")})
+        for (const QString& name : {QStringLiteral("MCdb.csv"), QStringLiteral("T1-PSTN.xml")}) {
             QVERIFY(QFile::copy(examples.filePath(name), program_->path(name)));
+        }
         program_->start();
         QVERIFY(program_->wait_ready());
 
@@ -56,8 +57,9 @@ private slots:
 
     void area_file_matches_byte_for_byte_data() {
         QTest::addColumn<QString>("name");
-        for (const QString& name : expected_area_files_.entryList(QDir::Files))
+        for (const QString& name : expected_area_files_.entryList(QDir::Files)) {
             QTest::newRow(qPrintable(name)) << name;
+        }
     }
     void area_file_matches_byte_for_byte() {
         QFETCH(QString, name);

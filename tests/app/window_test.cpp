@@ -38,8 +38,9 @@ public:
 // A QString column and one row per text, each row named by its text.
 void text_rows(const char* column, std::initializer_list<const char*> texts) {
     QTest::addColumn<QString>(column);
-    for (const char* text : texts)
+    for (const char* text : texts) {
         QTest::newRow(text) << QString::fromUtf8(text);
+    }
 }
 
 } // namespace
@@ -502,11 +503,13 @@ private slots:
     void style_lookup_ignores_letter_case_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("known");
-        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"})
+        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << true;
+        }
         QTest::newRow("empty") << QString() << false;
-        for (const char* name : {"Carbo", "Carbon ", "Grafit"})
+        for (const char* name : {"Carbo", "Carbon ", "Grafit"}) {
             QTest::newRow(name) << QString::fromLatin1(name) << false;
+        }
     }
     void style_lookup_ignores_letter_case() {
         QFETCH(QString, name);

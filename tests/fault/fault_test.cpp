@@ -43,8 +43,9 @@ testing::PlanBlock block(const std::string& number, const std::string& area) {
 
 std::size_t open_descriptors() {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         ++n;
+    }
     return n;
 }
 
@@ -158,8 +159,9 @@ protected:
         } catch (const E& error) {
             EXPECT_EQ(window.commands, std::vector<bool>{false});
             EXPECT_TRUE(window.notices.empty());
-            for (const auto& line : window.log)
+            for (const auto& line : window.log) {
                 EXPECT_FALSE(line.starts_with(u"WSZYSTKICH")) << platform::to_utf8(line);
+            }
             EXPECT_FALSE(generation().area_file_open());
             EXPECT_EQ(open_descriptors(), descriptors);
             return error;
@@ -261,8 +263,9 @@ TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
 }
 
 TEST_F(Run, AreaFileOnAFullDisk) {
-    if (!fs::exists("/dev/full"))
+    if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
+    }
     write_plan({block("1111", "12"), block("2222", "22")});
     fs::create_directory(output_folder());
     fs::create_symlink("/dev/full", area_path("22"));

@@ -39,7 +39,8 @@ TEST(Utf8, InPiecesGivesTheWholeTextsResult) {
     EXPECT_FALSE(from_utf8_strict("abc\xC5", 4).has_value());
 
     const std::u16string text = u"a\U0001F600\U0001F600b\xD800x\xDC00\U0001F600";
-    for (std::size_t piece = 1; piece <= 5; ++piece)
+    for (std::size_t piece = 1; piece <= 5; ++piece) {
         EXPECT_EQ(to_utf8(text, piece), to_utf8(text)) << piece;
+    }
     EXPECT_EQ(from_utf8(to_utf8(u"ż\U0001F600ż", 2)), u"ż\U0001F600ż");
 }

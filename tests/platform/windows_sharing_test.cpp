@@ -12,6 +12,7 @@
 
 using namespace korvath::platform;
 using korvath::testing::TempDir;
+using korvath::text::read_text_lines;
 
 namespace {
 
@@ -22,8 +23,9 @@ public:
         : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~Holder() {
-        if (handle_ != INVALID_HANDLE_VALUE)
+        if (handle_ != INVALID_HANDLE_VALUE) {
             CloseHandle(handle_);
+        }
     }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;

@@ -21,8 +21,9 @@ public:
 
     void process_events() override {
         ++events_processed;
-        if (on_events)
+        if (on_events) {
             on_events();
+        }
     }
     void show_notice(std::u16string_view text) override { notices.emplace_back(text); }
     void set_commands_enabled(bool enabled) override { commands.push_back(enabled); }

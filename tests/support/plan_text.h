@@ -42,8 +42,9 @@ inline std::string plan_block(const PlanBlock& b) {
 // A whole plan: a declaration line, "<plan>", the blocks (eight lines each), "</plan>".
 inline std::string plan_text(const std::vector<PlanBlock>& blocks) {
     std::string s = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<plan>\r\n";
-    for (const PlanBlock& b : blocks)
+    for (const PlanBlock& b : blocks) {
         s += plan_block(b);
+    }
     return s + "</plan>\r\n";
 }
 
@@ -67,8 +68,9 @@ inline std::string bare_rows(std::string_view beginning) {
 // A whole area file of beginnings that have no locality record: the header, then their rows.
 inline std::string bare_area_file(std::initializer_list<std::string_view> beginnings) {
     std::string bytes = kHeaderLine + "\r\n";
-    for (const std::string_view beginning : beginnings)
+    for (const std::string_view beginning : beginnings) {
         bytes += bare_rows(beginning);
+    }
     return bytes;
 }
 

@@ -54,17 +54,19 @@ char16_t reference_decode(unsigned char byte) {
 TEST(Cp1250, DecodingAgreesWithTheSystemOnEveryAssignedByte) {
     for (unsigned byte = 0; byte < 256; ++byte) {
         const auto b = static_cast<unsigned char>(byte);
-        if (unassigned(byte))
+        if (unassigned(byte)) {
             EXPECT_EQ(cp1250_decode_byte(b), char16_t(byte));
-        else
+        } else {
             EXPECT_EQ(cp1250_decode_byte(b), reference_decode(b)) << "byte " << byte;
+        }
     }
 }
 
 TEST(Cp1250, EveryByteSurvivesDecodeThenEncode) {
     std::string all;
-    for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned byte = 0; byte < 256; ++byte) {
         all.push_back(static_cast<char>(byte));
+    }
     const std::u16string text = cp1250_decode(all);
     ASSERT_EQ(text.size(), 256u);
     EXPECT_EQ(cp1250_encode(text), all);
@@ -112,8 +114,9 @@ TEST(Cp1250, LookAlikesOfEveryCharacterMatchTheList) {
     ASSERT_TRUE(list) << "no look-alike list";
     std::map<char32_t, unsigned> expected;
     for (std::string line; std::getline(list, line);) {
-        if (line.empty() || line[0] == '#')
+        if (line.empty() || line[0] == '#') {
             continue;
+        }
         std::istringstream fields(line);
         unsigned code = 0;
         unsigned byte = 0;
@@ -123,8 +126,9 @@ TEST(Cp1250, LookAlikesOfEveryCharacterMatchTheList) {
 
     std::map<char32_t, unsigned> actual;
     for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
+        }
         std::u16string text;
         if (c > 0xFFFF) {
             text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -135,8 +139,9 @@ TEST(Cp1250, LookAlikesOfEveryCharacterMatchTheList) {
         const std::string bytes = cp1250_encode(text);
         ASSERT_EQ(bytes.size(), 1u) << std::hex << unsigned(c);
         const auto byte = static_cast<unsigned char>(bytes[0]);
-        if (byte != '?' && cp1250_decode_byte(byte) != c)
+        if (byte != '?' && cp1250_decode_byte(byte) != c) {
             actual[c] = byte;
+        }
     }
     for (const auto& [c, byte] : expected) {
         const auto found = actual.find(c);
@@ -144,7 +149,8 @@ TEST(Cp1250, LookAlikesOfEveryCharacterMatchTheList) {
             << std::hex << "U+" << unsigned(c) << ": expected " << byte << ", got "
             << (found == actual.end() ? unsigned('?') : found->second);
     }
-    for (const auto& [c, byte] : actual)
+    for (const auto& [c, byte] : actual) {
         EXPECT_TRUE(expected.count(c))
             << std::hex << "U+" << unsigned(c) << " -> " << byte << " is not in the list";
+    }
 }

@@ -34,8 +34,9 @@ TEST_P(ReadLines, SplitsDecodedTextAsExpected) {
     const auto file = dir.write("f.txt", GetParam().bytes);
     const LineList list = read_text_lines(file);
     std::vector<std::u16string> got;
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < list.size(); ++i) {
         got.emplace_back(list.at(static_cast<std::int64_t>(i)));
+    }
     EXPECT_EQ(got, GetParam().lines);
 }
 

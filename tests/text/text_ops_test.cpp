@@ -55,8 +55,9 @@ TEST(Text, TrimRemovesOnlyCodesUpTo32) {
 }
 
 TEST(Text, DigitValueAcceptsOnlyOneAsciiDigit) {
-    for (char16_t c = u'0'; c <= u'9'; ++c)
+    for (char16_t c = u'0'; c <= u'9'; ++c) {
         EXPECT_EQ(digit_value(std::u16string(1, c)), c - u'0');
+    }
     for (const std::u16string bad : {u"", u" ", u"a", u"-", u"+", u"12", u"\u0663", u"\uFF11"}) {
         EXPECT_THROW(digit_value(bad), ConversionError) << korvath::platform::to_utf8(bad);
     }
