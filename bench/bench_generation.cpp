@@ -5,7 +5,7 @@
 #include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_io.h"
 #include "quiet_window.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "app/report_file.h"
 
+#include "platform/device.h"
 #include "platform/errors.h"
-#include "platform/file_descriptor.h"
+#include "platform/file_io.h"
 #include "platform/path_text.h"
 #include "text/file_name.h"
 

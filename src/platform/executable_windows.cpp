@@ -11,7 +11,7 @@ std::filesystem::path executable_folder() {
     const DWORD length =
         GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) {
-        throw IoError(static_cast<int>(GetLastError()));
+        throw IoError(last_system_error());
     }
     buffer.resize(length);
     return std::filesystem::path(buffer).parent_path();

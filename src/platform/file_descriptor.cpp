@@ -1,6 +1,9 @@
-#include "platform/file_descriptor.h"
-
+// The parts of the file services that both systems share: the write loop and the writing of a
+// device in place.
+#include "platform/device.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 
 namespace korvath::platform {
 

@@ -1,5 +1,11 @@
+// The system's side of the file services: file_descriptor.h, file_open.h, file_identity.h,
+// file_io.h and device.h.
+#include "platform/device.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_identity.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 #include "text/text_file.h"
 
-#include "platform/file_descriptor.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 #include "platform/utf8.h"
 #include "text/cp1250.h"
 
