@@ -1,6 +1,6 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix threads, for std::thread and
 # std::mutex), running the built programs through wine. Used for the static Qt kit
-# (tools/windows/build_qt_kit.sh) and, chain-loaded by that kit, for the windows preset.
+# (tools/build-qt-windows.sh) and, chain-loaded by that kit, for the windows preset.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(TOOLCHAIN_PREFIX x86_64-w64-mingw32)
