@@ -9,6 +9,9 @@
 # Text goes into the dialog through the clipboard, never typed: typed letters outside the
 # keyboard map (the report path's Polish letters) can be dropped.
 # With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
+# E2E_PROGRAM_ARGUMENTS: arguments to start the program with (it must behave as without them).
+# E2E_WINDOW_SHOT: where to keep a picture of the main window after the report was saved;
+# E2E_SAME_LOOK_AS: a picture that the window must then match pixel for pixel.
 set -eEuo pipefail
 
 program=$1
@@ -159,9 +162,10 @@ place_program() {
     fi
 }
 
+read -r -a program_arguments <<<"${E2E_PROGRAM_ARGUMENTS:-}"
 start_program() {
     local folder=$1
-    "${launcher[@]}" "$folder/$exe" >"$work/app.log" 2>&1 &
+    "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -195,6 +199,9 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 xdo getdisplaygeometry >/dev/null || fail "no connection to the display $DISPLAY"
 unset QT_QPA_PLATFORM
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The user's settings folder, which a run must leave empty.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME"
 
 # --- journey 1: generate and save the report
 step="start on the sample inputs"
@@ -229,8 +236,27 @@ xdo key --clearmodifiers Return
 box=$(wait_window "$box_title" 10) || fail "no notice after saving the report"
 step="accept the saved notice"
 accept_box "$box"
+step="the window's look"
+if [ -n "${E2E_WINDOW_SHOT:-}${E2E_SAME_LOOK_AS:-}" ]; then
+    # Until the box's closing has been drawn, the window may still show it.
+    sleep 1
+    timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
+        fail "no picture of the main window"
+    [ -z "${E2E_WINDOW_SHOT:-}" ] || cp "$shots/window.png" "$E2E_WINDOW_SHOT"
+    if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
+        differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
+        [ "$differing" = 0 ] ||
+            fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
+    fi
+fi
 step="close after saving"
 close_and_check_exit "$main"
+step="nothing kept"
+[ -z "$(ls -A "$XDG_CONFIG_HOME")" ] ||
+    fail "the run left files in the user's settings folder: $(ls -A "$XDG_CONFIG_HOME")"
+if ((${#launcher[@]})) && wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the run left HKEY_CURRENT_USER\\Software\\QtProject in the registry"
+fi
 
 # --- what the journey left on disk
 step="check the files"
