@@ -1,6 +1,6 @@
 // A file name from text and back: UTF-8 bytes on POSIX (path_text_posix.cpp), the wide form on
 // Windows (path_text_windows.cpp), so that no name passes through an 8-bit code page. Every
-// conversion between a path and text goes through here; nothing calls path.string().
+// conversion between a path and text goes through here, never through a path's narrow string.
 #pragma once
 
 #include <filesystem>
