@@ -24,9 +24,12 @@
 
 namespace {
 
+#if !defined(_WIN32)
+// The system's reason alone, for the POSIX cases that name no file.
 QString reason(int code) {
     return QString::fromStdString(korvath::platform::system_reason(code));
 }
+#endif
 
 const QByteArray kThreeLines = "Uruhomiono program: " KORVATH_CAPTION "\r\n"
                                "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
