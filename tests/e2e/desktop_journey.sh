@@ -34,6 +34,8 @@ dialog_path() { echo "$1"; }
 if [ "${E2E_WINE:-}" = 1 ]; then
     exe=korvath.exe
     launcher=(wine)
+    # Wine's own menu builder writes menus/ into the settings folder for any program it starts.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
