@@ -2,11 +2,10 @@
 // Usage: korvath_bench_generation [--sync] DATA_DIR [ROUNDS]   (or KORVATH_BENCH_DATA=DATA_DIR)
 // DATA_DIR holds MCdb.csv and T1-PSTN.xml; the area files go to DATA_DIR/Gotowe and are removed.
 // --sync stops each clock only when sync(2) has returned, so the disk itself is measured.
+#include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/errors.h"
-#include "platform/file_descriptor.h"
-#include "platform/window_port.h"
+#include "platform/file_io.h"
 #include "quiet_window.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Locality table costs on a full table: loading a 70,000-record MCdb.csv, and the indexed lookup
 // beside the plain scan of every slot that it replaces.
+#include "core/window_port.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
 #include "support/temp_dir.h"
+#include "text/cp1250.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ public:
         korvath::bench::QuietWindow window;
         korvath::Wczytaj_baze(table_, folder_, window);
         // The middle slot: a plain scan finds it after half the table, its average case.
-        hit_ = korvath::platform::cp1250_decode(table_.record(kTableSize / 2).mc.bytes());
+        hit_ = korvath::text::cp1250_decode(table_.record(kTableSize / 2).mc.bytes());
         miss_ = hit_;
         while (table_.Szukaj_rekordu(miss_) != 0) {
             miss_[5] = miss_[5] == u'9' ? u'0' : static_cast<char16_t>(miss_[5] + 1);
@@ -59,7 +59,7 @@ FullTable& full_table() {
 // The lookup without an index: every slot's key read back as text, lowest match first.
 int scan_every_slot(const Baza_MC& table, std::u16string_view mc) {
     for (int slot = 1; slot <= kTableSize; ++slot) {
-        if (korvath::platform::cp1250_decode(table.record(slot).mc.bytes()) == mc) {
+        if (korvath::text::cp1250_decode(table.record(slot).mc.bytes()) == mc) {
             return slot;
         }
     }

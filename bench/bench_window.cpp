@@ -4,8 +4,8 @@
 #include "app/AOknoGl.h"
 #include "app/application.h"
 #include "app/style.h"
+#include "core/window_port.h"
 #include "locality/baza_mc.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
 #include "support/temp_dir.h"
@@ -54,8 +54,9 @@ std::unique_ptr<Setting>& setting_slot() {
 }
 
 Setting& setting() {
-    if (!setting_slot())
+    if (!setting_slot()) {
         setting_slot() = std::make_unique<Setting>();
+    }
     return *setting_slot();
 }
 

@@ -8,10 +8,9 @@
 #include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
+#include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/errors.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "support/temp_dir.h"
 #if !defined(_WIN32)
@@ -96,8 +95,9 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path data = argc > 2 ? fs::path(argv[2]) : fs::path();
     korvath::app::Application app(argc, argv);

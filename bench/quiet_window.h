@@ -2,7 +2,7 @@
 // counted, and kept as a real window keeps them when asked to.
 #pragma once
 
-#include "platform/window_port.h"
+#include "core/window_port.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace korvath::bench {
 
-class QuietWindow : public platform::WindowPort {
+class QuietWindow : public core::WindowPort {
 public:
     explicit QuietWindow(bool keep_log = false, bool only_matched = true)
         : keep_log_(keep_log), only_matched_(only_matched) {}
@@ -18,8 +18,9 @@ public:
     void append_log(std::u16string_view line) override {
         ++log_lines;
         longest_log_line = std::max(longest_log_line, line.size());
-        if (keep_log_)
+        if (keep_log_) {
             log.emplace_back(line);
+        }
     }
     void set_progress_position(int) override {}
     int progress_maximum() const override { return maximum; }

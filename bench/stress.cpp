@@ -2,10 +2,9 @@
 // that the peak resident memory reported (from wait4) belongs to that case alone.
 // Usage: korvath_stress [FOLDER]   (inputs and area files go to a fresh folder inside FOLDER,
 // default the working folder, and are removed afterwards)
+#include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/errors.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "support/child_process.h"
 #include "support/plan_text.h"
@@ -55,9 +54,11 @@ std::string utf16le_with_mark(const std::string& ascii) {
 
 std::uintmax_t bytes_in(const fs::path& folder) {
     std::uintmax_t total = 0;
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
             total += entry.file_size();
+        }
+    }
     return total;
 }
 
@@ -135,8 +136,9 @@ std::vector<Stress> cases() {
         {"digit list of 5,000 entries",
          [](const fs::path& f) {
              std::string list;
-             for (int i = 0; i < 5000; ++i)
+             for (int i = 0; i < 5000; ++i) {
                  list += std::to_string(i % 10) + (i + 1 < 5000 ? "," : "");
+             }
              std::ostringstream out;
              out << testing::plan_block({.number_element = "SPQM 123(" + list + ")"});
              testing::write_bytes(f / "T1-PSTN.xml", out.str());
@@ -167,15 +169,17 @@ int main(int argc, char** argv) {
 
         const auto start = std::chrono::steady_clock::now();
         const testing::ChildOutcome child = testing::run_in_child([&] { return c.run(folder); });
-        if (!child.started)
+        if (!child.started) {
             return 1;
+        }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string outcome = child.report;
         if (!child.exited_normally()) {
             ++failures;
-            if (outcome.empty())
+            if (outcome.empty()) {
                 outcome = "CRASH (status " + std::to_string(child.status) + ")";
+            }
         }
         std::printf("%-58s %9.1f MiB %9.2f  %s\n", c.name, child.usage.ru_maxrss / 1024.0, seconds,
                     outcome.c_str());

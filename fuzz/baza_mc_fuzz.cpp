@@ -4,11 +4,11 @@
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
 
+#include "core/errors.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/errors.h"
-#include "platform/text_file.h"
 #include "support/fake_window.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,12 @@ using namespace korvath;
 namespace {
 
 std::u16string trim_reference(std::u16string_view text) {
-    while (!text.empty() && text.front() <= 32)
+    while (!text.empty() && text.front() <= 32) {
         text.remove_prefix(1);
-    while (!text.empty() && text.back() <= 32)
+    }
+    while (!text.empty() && text.back() <= 32) {
         text.remove_suffix(1);
+    }
     return std::u16string(text);
 }
 
@@ -34,8 +36,10 @@ std::u16string trim_reference(std::u16string_view text) {
 std::vector<std::u16string> fields_reference(std::u16string_view line) {
     std::vector<std::u16string_view> pieces;
     std::size_t start = 0;
-    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos; start = at + 1)
+    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos;
+         start = at + 1) {
         pieces.push_back(line.substr(start, at - start));
+    }
     const std::size_t separators = std::min<std::size_t>(pieces.size(), 8);
     std::vector<std::u16string> fields(9);
     std::size_t rest = 0;
@@ -49,9 +53,10 @@ std::vector<std::u16string> fields_reference(std::u16string_view line) {
 
 template <std::size_t N> void check_field(const Field<N>& field, const std::u16string& expected) {
     FUZZ_CHECK(field.length <= N);
-    std::string bytes = platform::cp1250_encode(std::u16string_view(expected).substr(0, 255));
-    if (bytes.size() > N)
+    std::string bytes = text::cp1250_encode(std::u16string_view(expected).substr(0, 255));
+    if (bytes.size() > N) {
         bytes.resize(N);
+    }
     FUZZ_CHECK(field.bytes() == bytes);
 }
 
@@ -83,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     folder.write("MCdb.csv", bytes);
-    const auto lines = fuzz::all_lines(platform::decode_text_file(bytes));
+    const auto lines = fuzz::all_lines(text::decode_text_file(bytes));
     const auto count = static_cast<std::int64_t>(lines.size());
     const int filled = static_cast<int>(std::min<std::int64_t>(count - 1, kTableSize));
 
@@ -92,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             Wczytaj_baze(table, folder.path(), window);
             FUZZ_CHECK(!"a file without lines must be refused by the progress range");
-        } catch (const platform::ProgressRangeError&) {
+        } catch (const core::ProgressRangeError&) {
         }
         FUZZ_CHECK(window.positions == std::vector<int>{0});
         FUZZ_CHECK(record_empty(table.record(1)));
@@ -120,18 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(record_empty(table.record(filled + 1)));
         lowest.emplace(std::string(), filled + 1);
     }
-    for (const auto& [key, slot] : lowest)
-        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(key)) == slot);
+    for (const auto& [key, slot] : lowest) {
+        FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(key)) == slot);
+    }
 
     // Six characters taken from the input find a slot only when some key is exactly them.
     if (size >= 6) {
         const std::string probe(bytes.substr(size - 6));
         const auto found = lowest.find(probe);
         const int expected = found == lowest.end() ? 0 : found->second;
-        FUZZ_CHECK(table.Szukaj_rekordu(platform::cp1250_decode(probe)) == expected);
+        FUZZ_CHECK(table.Szukaj_rekordu(text::cp1250_decode(probe)) == expected);
     }
 
-    for (int slot = 1; slot <= filled; ++slot)
+    for (int slot = 1; slot <= filled; ++slot) {
         std::memset(static_cast<void*>(&table.record(slot)), 0, sizeof(Rekord_MC));
+    }
     return 0;
 }

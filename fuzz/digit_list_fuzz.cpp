@@ -5,8 +5,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view part(reinterpret_cast<const char*>(data), size);
     // A line break would move the block's lines out of their places; that is the plan target's.
-    if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         return 0;
+    }
     std::string plan = "<plan>\r\n  <blok>\r\n    <numer>SPQM ";
     plan += part;
     plan +=

@@ -6,14 +6,15 @@
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
 
+#include "core/errors.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/errors.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,23 +48,28 @@ public:
 
     // False when the run would expand more than kMaxBeginnings beginnings.
     bool run(const std::vector<std::u16string>& lines) {
-        if (lines.empty())
+        if (lines.empty()) {
             return stop(Outcome::kProgressRange);
+        }
         std::u16string current;
         bool any_open = false;
         std::int64_t area_count = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].find(tag_) == std::u16string::npos)
+            if (lines[i].find(tag_) == std::u16string::npos) {
                 continue;
-            if (i < 2)
+            }
+            if (i < 2) {
                 return stop(Outcome::kListIndex);
+            }
             const std::u16string code = substring(trim(lines[i - 2]), 4, 2);
             if (!any_open || code != current) {
-                if (!allowed(code))
+                if (!allowed(code)) {
                     return stop(Outcome::kBadAreaCode);
+                }
                 // A code met again in the same run keeps what its file already holds.
-                if (!expected_.files.contains(code))
+                if (!expected_.files.contains(code)) {
                     expected_.files[code] = header();
+                }
                 file_ = &expected_.files[code];
                 if (any_open) {
                     expected_.log.push_back(u"Podsumowanie kierunku (" + current + u"): " +
@@ -73,13 +79,16 @@ public:
                 any_open = true;
             }
             current = code;
-            if (i < 5)
+            if (i < 5) {
                 return stop(Outcome::kListIndex);
+            }
             std::u16string value = substring(trim(lines[i - 5]), 7, std::u16string::npos);
-            if (const auto end = value.find(u"</numer>"); end != std::u16string::npos)
+            if (const auto end = value.find(u"</numer>"); end != std::u16string::npos) {
                 value.erase(end, 100);
-            if (value.find(u"SPQM") == std::u16string::npos)
+            }
+            if (value.find(u"SPQM") == std::u16string::npos) {
                 continue;
+            }
             expected_.log.push_back(code + u" - " + value);
             const std::u16string part = substring(value, 5, std::u16string::npos);
             const auto open = part.find(u'(');
@@ -96,15 +105,18 @@ public:
                 bad_range = !expand_list(head, list, handed);
             }
             for (const auto& beginning : handed) {
-                if (beginning.size() != 6)
+                if (beginning.size() != 6) {
                     continue;
-                if (++expected_.beginnings > kMaxBeginnings)
+                }
+                if (++expected_.beginnings > kMaxBeginnings) {
                     return false;
+                }
                 block(beginning);
                 area_count += 1000;
             }
-            if (bad_range)
+            if (bad_range) {
                 return stop(Outcome::kConversion);
+            }
         }
         expected_.log.push_back(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: " + number(expected_.total));
         return true;
@@ -114,10 +126,12 @@ public:
 
 private:
     static std::u16string trim(std::u16string_view s) {
-        while (!s.empty() && s.front() <= u' ')
+        while (!s.empty() && s.front() <= u' ') {
             s.remove_prefix(1);
-        while (!s.empty() && s.back() <= u' ')
+        }
+        while (!s.empty() && s.back() <= u' ') {
             s.remove_suffix(1);
+        }
         return std::u16string(s);
     }
     static std::u16string substring(const std::u16string& s, std::size_t from, std::size_t n) {
@@ -128,24 +142,29 @@ private:
         return std::u16string(digits.begin(), digits.end());
     }
     static bool allowed(std::u16string_view code) {
-        for (const char16_t c : code)
-            if (c < 32 || std::u16string_view(u"/\\<>:\"|?*").find(c) != std::u16string_view::npos)
+        for (const char16_t c : code) {
+            if (c < 32 ||
+                std::u16string_view(u"/\\<>:\"|?*").find(c) != std::u16string_view::npos) {
                 return false;
+            }
+        }
         // Surrogates must come as whole pairs: a half has no form in a file name.
         for (std::size_t i = 0; i < code.size(); ++i) {
             const bool lead = code[i] >= 0xD800 && code[i] <= 0xDBFF;
             const bool trail = code[i] >= 0xDC00 && code[i] <= 0xDFFF;
             const bool next_trail =
                 i + 1 < code.size() && code[i + 1] >= 0xDC00 && code[i + 1] <= 0xDFFF;
-            if (trail || (lead && !next_trail))
+            if (trail || (lead && !next_trail)) {
                 return false;
-            if (lead)
+            }
+            if (lead) {
                 ++i;
+            }
         }
         return true;
     }
     static std::string header() {
-        return platform::cp1250_encode(
+        return text::cp1250_encode(
                    u"telefon;kod pocztowy;poczta;miasto;gmina;powiat;województwo;rodzaj;"
                    u"mieszkańców") +
                "\r\n";
@@ -157,23 +176,28 @@ private:
                             std::vector<std::u16string>& handed) {
         std::vector<std::u16string> entries;
         std::size_t start = 0;
-        for (std::size_t at; (at = list.find(u',', start)) != std::u16string::npos; start = at + 1)
+        for (std::size_t at; (at = list.find(u',', start)) != std::u16string::npos;
+             start = at + 1) {
             entries.push_back(list.substr(start, at - start));
+        }
         entries.push_back(list.substr(start));
-        if (entries.size() == 1)
+        if (entries.size() == 1) {
             entries.emplace_back();
+        }
         for (const auto& entry : entries) {
             if (entry.find(u'-') == std::u16string::npos) {
                 handed.push_back(head + entry);
                 continue;
             }
             const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-            if (!digit(entry[0]) || entry.size() < 3 || !digit(entry[2]))
+            if (!digit(entry[0]) || entry.size() < 3 || !digit(entry[2])) {
                 return false;
+            }
             const int first = entry[0] - u'0';
             const int last = entry[2] == u'0' ? 10 : entry[2] - u'0';
-            for (int v = first; v <= last; ++v)
+            for (int v = first; v <= last; ++v) {
                 handed.push_back(head + static_cast<char16_t>(u'0' + v % 10));
+            }
         }
         return true;
     }
@@ -182,8 +206,9 @@ private:
         expected_.log.push_back(u"-> " + beginning + u"xxx");
         expected_.total += 1000;
         const int slot = table_.Szukaj_rekordu(beginning);
-        if (slot == 0 && only_matched_)
+        if (slot == 0 && only_matched_) {
             return;
+        }
         std::string tail;
         if (slot > 0) {
             const Rekord_MC& r = table_.record(slot);
@@ -196,7 +221,7 @@ private:
             }
         }
         tail += "\r\n";
-        const std::string start = platform::cp1250_encode(beginning);
+        const std::string start = text::cp1250_encode(beginning);
         char suffix[12];
         for (int i = 0; i < 1000; ++i) {
             std::snprintf(suffix, sizeof suffix, "%03d", i);
@@ -244,13 +269,14 @@ inline const Baza_MC& fuzz_table(const ScratchFolder& folder) {
 inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     static ScratchFolder folder; // written to by every input
     const Baza_MC& table = fuzz_table(folder);
-    const auto lines = fuzz::all_lines(platform::decode_text_file(plan_bytes));
+    const auto lines = fuzz::all_lines(text::decode_text_file(plan_bytes));
 
     testing::FakeWindow window;
     window.only_matched_flag = only_matched;
     PlanModel model(table, window.operator_name, only_matched);
-    if (!model.run(lines))
+    if (!model.run(lines)) {
         return;
+    }
     const ExpectedRun& expected = model.expected();
 
     const auto output_folder = folder.path() / "Gotowe";
@@ -261,11 +287,11 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     Outcome outcome = Outcome::kDone;
     try {
         generation.scan_plan();
-    } catch (const platform::ListIndexError&) {
+    } catch (const text::ListIndexError&) {
         outcome = Outcome::kListIndex;
-    } catch (const platform::ConversionError&) {
+    } catch (const text::ConversionError&) {
         outcome = Outcome::kConversion;
-    } catch (const platform::ProgressRangeError&) {
+    } catch (const core::ProgressRangeError&) {
         outcome = Outcome::kProgressRange;
     } catch (const UnsafeAreaCodeError&) {
         outcome = Outcome::kBadAreaCode;

@@ -2,8 +2,8 @@
 #include "fuzz_check.h"
 #include "fuzz_lines.h"
 
-#include "platform/cp1250.h"
-#include "platform/text_file.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace korvath::platform;
+using namespace korvath::text;
 
 namespace {
 
@@ -38,16 +38,18 @@ void check_decoding(std::string_view bytes, const std::u16string& text) {
 void check_lines(const std::u16string& text, const std::vector<std::u16string>& lines) {
     std::size_t characters = 0;
     for (const auto& line : lines) {
-        for (const char16_t c : line)
+        for (const char16_t c : line) {
             FUZZ_CHECK(!is_break(c));
+        }
         characters += line.size();
     }
     // Count the breaks independently: CR LF is one, any other CR or LF is one.
     std::size_t breaks = 0;
     std::size_t break_chars = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!is_break(text[i]))
+        if (!is_break(text[i])) {
             continue;
+        }
         ++breaks;
         ++break_chars;
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
@@ -61,8 +63,9 @@ void check_lines(const std::u16string& text, const std::vector<std::u16string>& 
 
     // Every line followed by LF reads back as the same list.
     std::u16string rejoined;
-    for (const auto& line : lines)
+    for (const auto& line : lines) {
         rejoined += line + u'\n';
+    }
     FUZZ_CHECK(korvath::fuzz::all_lines(rejoined) == lines);
 }
 
@@ -77,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any UTF-16 text, lone surrogates included, encodes to at most one byte per unit, and the
     // bytes decode to text of the same length.
     std::u16string units(size / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
+    for (std::size_t i = 0; i < units.size(); ++i) {
         units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    }
     const std::string encoded = cp1250_encode(units);
     FUZZ_CHECK(encoded.size() <= units.size());
     FUZZ_CHECK(cp1250_decode(encoded).size() == encoded.size());

@@ -1,39 +1,43 @@
 // Text operations and single-digit values, as the plan scan and the table load use them.
 #include "fuzz_check.h"
 
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "text/text_ops.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-using namespace korvath::platform;
+using namespace korvath::text;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 16)
+    if (size < 16) {
         return 0;
+    }
     std::int64_t index = 0;
     std::int64_t count = 0;
     std::memcpy(&index, data, 8);
     std::memcpy(&count, data + 8, 8);
     // Small positions are the interesting ones; keep most of them near the text.
-    if ((index & 0x100) == 0)
+    if ((index & 0x100) == 0) {
         index %= 64;
-    if ((count & 0x100) == 0)
+    }
+    if ((count & 0x100) == 0) {
         count %= 64;
+    }
     std::u16string text((size - 16) / 2, u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
+    for (std::size_t i = 0; i < text.size(); ++i) {
         text[i] = static_cast<char16_t>(data[16 + 2 * i] | (data[17 + 2 * i] << 8));
+    }
     const auto length = static_cast<std::int64_t>(text.size());
 
     const std::u16string copied = copy_text(text, index, count);
     FUZZ_CHECK(static_cast<std::int64_t>(copied.size()) <= std::max<std::int64_t>(count, 0));
     FUZZ_CHECK(text.find(copied) != std::u16string::npos);
-    if (index >= 1 && index <= length && count > 0)
+    if (index >= 1 && index <= length && count > 0) {
         FUZZ_CHECK(copied == text.substr(static_cast<std::size_t>(index - 1),
                                          static_cast<std::size_t>(std::min(count, length))));
+    }
 
     std::u16string shortened = text;
     delete_text(shortened, index, count);
@@ -54,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(trim_text(trimmed) == trimmed);
 
     const std::size_t at = find_text(copied, text);
-    if (copied.empty())
+    if (copied.empty()) {
         FUZZ_CHECK(at == 0);
-    else
+    } else {
         FUZZ_CHECK(at >= 1 && text.compare(at - 1, copied.size(), copied) == 0 &&
                    text.find(copied) == at - 1);
+    }
 
     // A one-character text converts exactly when it is a decimal digit.
     const std::u16string one = copy_text(text, index, 1);

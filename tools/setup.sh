@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     # the instruction counts of the run's stages (bench/count_stages.py)
     valgrind
-    # the format and naming check (tools/check-format.sh)
+    # the format and naming check (tools/check_format.sh)
     clang-format clang-tidy
     # the window's font where the system has no Tahoma; Qt's own texts in Polish
     fonts-wine fonts-dejavu-core qt6-translations-l10n
@@ -21,7 +21,7 @@ packages=(
     # the desktop test through the accessibility bus: a private session bus, the AT-SPI bus and
     # its registry, Python's AT-SPI bindings
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-    # rendering the icon's PNGs (tools/make_icons.sh)
+    # rendering the icon's PNGs (the korvath_icons target)
     librsvg2-bin
 )
 if [ "${1:-}" = windows ]; then

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 if [ "$preset" = windows ]; then
     bash tools/setup.sh windows
-    bash tools/build-qt-windows.sh
-    bash tools/wine-prefix.sh build/windows/wine
+    bash tools/windows/build_qt_kit.sh
+    bash tools/windows/wine_prefix.sh build/windows/wine
 else
     bash tools/setup.sh
 fi

@@ -8,9 +8,9 @@
 #include "app/version.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
 #include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/path_text.h"
+#include "text/cp1250.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -246,7 +246,7 @@ void TForm1::Button2Click() {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(path, korvath::platform::cp1250_encode(Dziennik.text()));
+    korvath::app::write_file_replacing(path, korvath::text::cp1250_encode(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/run_log.h"
+#include "core/window_port.h"
 #include "platform/executable.h"
-#include "platform/window_port.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -28,7 +28,7 @@ class Baza_MC;
 class Generation;
 } // namespace korvath
 
-class TForm1 : public QMainWindow, public korvath::platform::WindowPort {
+class TForm1 : public QMainWindow, public korvath::core::WindowPort {
     Q_OBJECT
 
 public:

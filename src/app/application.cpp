@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/style.h"
 #include "platform/executable.h"
+#include "platform/path_text.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -46,8 +47,8 @@ void error_display(const std::exception_ptr& error, QWidget* parent) {
 }
 
 bool load_qt_polish(QApplication& app) {
-    const QString own =
-        QString::fromStdString((platform::executable_folder() / "translations").string());
+    const QString own = QString::fromStdU16String(
+        platform::text_from_path(platform::executable_folder() / "translations"));
     for (const QString& folder : {own, QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
         const QString file = folder + QStringLiteral("/qtbase_pl.qm");
         if (!QFileInfo::exists(file)) {

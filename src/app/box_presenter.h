@@ -2,6 +2,8 @@
 // without a screen or a user.
 #pragma once
 
+#include "app/version.h"
+
 #include <QString>
 
 class QFileDialog;
@@ -10,7 +12,7 @@ class QWidget;
 namespace korvath::app {
 
 // Title of every notice and error box.
-inline const QString kApplicationTitle = QStringLiteral("Velmora");
+inline const QString kApplicationTitle = QStringLiteral(KORVATH_BOX_TITLE);
 
 class BoxPresenter {
 public:

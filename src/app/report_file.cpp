@@ -1,9 +1,10 @@
 #include "app/report_file.h"
 
+#include "platform/device.h"
 #include "platform/errors.h"
-#include "platform/file_descriptor.h"
-#include "platform/file_name.h"
-#include "platform/text.h"
+#include "platform/file_io.h"
+#include "platform/path_text.h"
+#include "text/file_name.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,7 +18,7 @@ using platform::IoError;
 QString proposed_report_name(const QString& date_text) {
     QString name = date_text;
     for (QChar& c : name) {
-        if (platform::forbidden_in_file_name(c.unicode())) {
+        if (text::forbidden_in_file_name(c.unicode())) {
             c = u'-';
         }
     }

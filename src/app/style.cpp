@@ -1,7 +1,9 @@
 #include "app/style.h"
 
 #include "app/box_presenter.h"
+#include "app/version.h"
 #include "platform/executable.h"
+#include "platform/path_text.h"
 
 #include <QApplication>
 #include <QFile>
@@ -109,7 +111,7 @@ void load_tahoma() {
                                              "/usr/share/wine/fonts"};
     for (const std::filesystem::path& folder : folders) {
         for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString file = QString::fromStdString((folder / name).string());
+            const QString file = QString::fromStdU16String(platform::text_from_path(folder / name));
             if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0) {
                 stand_in_tahoma = true;
             }
@@ -134,7 +136,7 @@ QFont window_font() {
 
 QIcon program_icon() {
     QIcon icon;
-    for (int size : {24, 32, 48, 128, 256}) {
+    for (int size : {KORVATH_ICON_SIZES}) {
         icon.addFile(QStringLiteral(":/icons/telefon_%1.png").arg(size), QSize(size, size));
     }
     return icon;

@@ -1,12 +1,14 @@
 #include "generation/generation.h"
 
+#include "core/window_port.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
-#include "platform/file_name.h"
 #include "platform/output_file.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
-#include "platform/window_port.h"
+#include "platform/path_text.h"
+#include "platform/utf8.h"
+#include "text/cp1250.h"
+#include "text/file_name.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 #include <algorithm>
 #include <array>
@@ -17,12 +19,56 @@
 namespace korvath {
 
 const std::u16string_view kDoneNotice = u"Plik wygenerowany poprawnie!";
-const std::u16string_view kAreaFileHeader =
-    u"telefon;kod pocztowy;poczta;miasto;gmina;powiat;województwo;rodzaj;mieszkańców";
+
+namespace {
+
+// The area file's columns after the number, in file order: each column's name in the header and
+// the record's field that fills it. The header and every row are made from this one table.
+struct AreaColumn {
+    std::u16string_view name;
+    std::string_view (*field)(const Rekord_MC&);
+};
+constexpr std::u16string_view kNumberColumn = u"telefon";
+constexpr std::array<AreaColumn, 8> kAreaColumns = {{
+    {u"kod pocztowy", [](const Rekord_MC& r) { return r.kod_pocztowy.bytes(); }},
+    {u"poczta", [](const Rekord_MC& r) { return r.poczta.bytes(); }},
+    {u"miasto", [](const Rekord_MC& r) { return r.miasto.bytes(); }},
+    {u"gmina", [](const Rekord_MC& r) { return r.gmina.bytes(); }},
+    {u"powiat", [](const Rekord_MC& r) { return r.powiat.bytes(); }},
+    {u"województwo", [](const Rekord_MC& r) { return r.wojewodztwo.bytes(); }},
+    {u"rodzaj", [](const Rekord_MC& r) { return r.rodzaj.bytes(); }},
+    {u"mieszkańców", [](const Rekord_MC& r) { return r.mieszkancow.bytes(); }},
+}};
+
+constexpr std::size_t area_header_length() {
+    std::size_t length = kNumberColumn.size();
+    for (const AreaColumn& column : kAreaColumns) {
+        length += 1 + column.name.size();
+    }
+    return length;
+}
+
+// The header's names joined by ";", made when the program is compiled.
+constexpr std::array<char16_t, area_header_length()> make_area_header() {
+    std::array<char16_t, area_header_length()> header{};
+    auto at = std::copy(kNumberColumn.begin(), kNumberColumn.end(), header.begin());
+    for (const AreaColumn& column : kAreaColumns) {
+        *at++ = u';';
+        at = std::copy(column.name.begin(), column.name.end(), at);
+    }
+    return header;
+}
+constexpr std::array<char16_t, area_header_length()> kAreaHeader = make_area_header();
+
+} // namespace
+
+const std::u16string_view kAreaFileHeader(kAreaHeader.data(), kAreaHeader.size());
 
 namespace {
 
 constexpr std::u16string_view kPlanFile = u"T1-PSTN.xml";
+// The folder beside the program that receives the area files.
+constexpr std::u16string_view kOutputFolder = u"Gotowe";
 constexpr int kNumbersPerBlock = 1000;
 // Rows are copied in stretches of at least this many bytes (and less than twice as many): long
 // enough that the calls cost little, short enough for the C library's vector loop rather than a
@@ -57,25 +103,7 @@ std::string unsafe_code_message(std::u16string_view code, std::u16string_view wh
 } // namespace
 
 UnsafeAreaCodeError::UnsafeAreaCodeError(std::u16string_view code, std::u16string_view where)
-    : platform::Error(unsafe_code_message(code, where)) {}
-
-bool area_code_allowed(std::u16string_view code) noexcept {
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char16_t c = code[i];
-        if (platform::forbidden_in_file_name(c))
-            return false;
-        // A surrogate without its partner has no form in a file name: codes differing only in
-        // such halves would share one file, and the second would wipe out the first.
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 == code.size() || code[i + 1] < 0xDC00 || code[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
-}
+    : core::Error(unsafe_code_message(code, where)) {}
 
 struct Generation::State {
     explicit State(std::size_t buffer_size) : Plik_kierunku(buffer_size) {}
@@ -88,14 +116,14 @@ struct Generation::State {
     // is appended to instead of replacing what the run wrote there. Empty until the run opens
     // its first area file.
     std::set<platform::FileIdentity> files_opened;
-    std::string header = platform::cp1250_encode(kAreaFileHeader) + "\r\n";
+    std::string header = text::cp1250_encode(kAreaFileHeader) + "\r\n";
     // One row of the current block with suffix "000"; reused so a block allocates nothing.
     std::string row_pattern;
     // "<operator>", the chosen operator, "</operator>": what a block's last line holds.
     std::u16string operator_tag;
 };
 
-Generation::Generation(const Baza_MC& table, platform::WindowPort& window,
+Generation::Generation(const Baza_MC& table, core::WindowPort& window,
                        std::filesystem::path program_folder, std::size_t buffer_size)
     : table_(table), window_(window), folder_(std::move(program_folder)),
       state_(std::make_unique<State>(buffer_size)) {
@@ -109,14 +137,15 @@ bool Generation::area_file_open() const {
 }
 
 void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
-    if (!area_code_allowed(kierunek)) {
+    if (!text::allowed_in_file_name(kierunek)) {
         throw UnsafeAreaCodeError(kierunek, u"");
     }
     State& s = *state_;
     std::u16string name = u"kierunkowy_";
     name += kierunek;
     name += u".csv";
-    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::path_from_text(name));
+    s.Plik_kierunku.open(folder_ / platform::path_from_text(kOutputFolder) /
+                         platform::path_from_text(name));
     if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
         s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.header);
@@ -153,16 +182,14 @@ void Generation::Generuj_Numery(std::u16string_view poczatek_numeru) {
     // once per block and every row is a plain copy with its suffix patched in.
     std::string& pattern = state_->row_pattern;
     pattern.clear();
-    platform::cp1250_encode_append(poczatek_numeru, pattern);
+    text::cp1250_encode_append(poczatek_numeru, pattern);
     const std::size_t suffix_at = pattern.size();
     pattern.append("000");
     if (slot > 0) {
         const Rekord_MC& r = table_.record(slot);
-        for (const std::string_view field :
-             {r.kod_pocztowy.bytes(), r.poczta.bytes(), r.miasto.bytes(), r.gmina.bytes(),
-              r.powiat.bytes(), r.wojewodztwo.bytes(), r.rodzaj.bytes(), r.mieszkancow.bytes()}) {
+        for (const AreaColumn& column : kAreaColumns) {
             pattern.push_back(';');
-            pattern.append(field);
+            pattern.append(column.field(r));
         }
     }
     pattern.append("\r\n");
@@ -216,15 +243,16 @@ void Generation::scan_plan() {
     Licznik_ogolny = 0;
 
     try {
-        const std::filesystem::path output_folder = folder_ / "Gotowe";
+        const std::filesystem::path output_folder =
+            folder_ / platform::path_from_text(kOutputFolder);
         std::error_code ignored;
         if (!std::filesystem::is_directory(output_folder, ignored)) {
             // A folder that could not be made shows up as the failure of the first area file.
             std::filesystem::create_directory(output_folder, ignored);
         }
 
-        const platform::LineList lines =
-            platform::read_text_lines(folder_ / std::filesystem::path(kPlanFile));
+        const text::LineList lines =
+            text::read_text_lines(folder_ / std::filesystem::path(kPlanFile));
         const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
         window_.set_progress_position(0);
         window_.set_progress_maximum_clamped(last);
@@ -238,7 +266,7 @@ void Generation::scan_plan() {
         Zamknij_plik_kierunku();
         window_.set_progress_position(window_.progress_maximum());
         window_.append_log(u"WSZYSTKICH WYGENEROWANYCH NUMERÓW: " +
-                           platform::decimal_text(Licznik_ogolny));
+                           text::decimal_text(Licznik_ogolny));
         window_.show_notice(kDoneNotice);
     } catch (...) {
         // Everything generated before the failure stays on disk.
@@ -258,43 +286,42 @@ void Generation::scan_plan() {
 
 // One plan line: a line that names the chosen operator is the last of a block, whose area code
 // stands two lines above and whose number element five lines above.
-void Generation::scan_line(const platform::LineList& lines, std::int64_t i) {
+void Generation::scan_line(const text::LineList& lines, std::int64_t i) {
     // The operator is read anew for every line; the tag's text keeps its room from line to line.
     State& s = *state_;
     std::u16string& tag = s.operator_tag;
     tag.assign(u"<operator>");
     tag += window_.operator_text();
     tag += u"</operator>";
-    if (platform::find_text(tag, lines.at(i)) == 0) {
+    if (text::find_text(tag, lines.at(i)) == 0) {
         return;
     }
 
-    const std::u16string code = platform::copy_text(platform::trim_text(lines.at(i - 2)), 5, 2);
+    const std::u16string code = text::copy_text(text::trim_text(lines.at(i - 2)), 5, 2);
     if (s.files_opened.empty() || code != s.Biezacy_kierunek) {
         change_area(code, i);
     }
     s.Biezacy_kierunek = code;
 
     // The number element, cut after "<numer>" and at "</numer>" (or 100 characters on).
-    std::u16string value = platform::trim_text(lines.at(i - 5));
-    platform::delete_text(value, 1, 7);
-    platform::delete_text(value, static_cast<std::int64_t>(platform::find_text(u"</numer>", value)),
-                          100);
-    if (platform::find_text(u"SPQM", value) == 0) {
+    std::u16string value = text::trim_text(lines.at(i - 5));
+    text::delete_text(value, 1, 7);
+    text::delete_text(value, static_cast<std::int64_t>(text::find_text(u"</numer>", value)), 100);
+    if (text::find_text(u"SPQM", value) == 0) {
         return;
     }
     window_.append_log(code + u" - " + value);
 
-    platform::delete_text(value, 1, 5);
+    text::delete_text(value, 1, 5);
     expand_number_part(code, value);
 }
 
 // The first area of a run opens its file; every later change closes the current file, opens the
 // next one and logs the finished area's summary.
 void Generation::change_area(const std::u16string& code, std::int64_t line_index) {
-    if (!area_code_allowed(code)) {
+    if (!text::allowed_in_file_name(code)) {
         std::u16string where = u" w wierszu ";
-        where += platform::decimal_text(line_index + 1);
+        where += text::decimal_text(line_index + 1);
         where += u" pliku ";
         where += kPlanFile;
         throw UnsafeAreaCodeError(code, where);
@@ -307,19 +334,19 @@ void Generation::change_area(const std::u16string& code, std::int64_t line_index
     Zamknij_plik_kierunku();
     Otworz_plik_kierunku(code);
     window_.append_log(u"Podsumowanie kierunku (" + s.Biezacy_kierunek + u"): " +
-                       platform::decimal_text(Licznik_kierunku) + u" numerów telefonów!");
+                       text::decimal_text(Licznik_kierunku) + u" numerów telefonów!");
     Licznik_kierunku = 0;
 }
 
 // A number part is a beginning, or a head followed by a digit list in parentheses whose entries
 // are digits or ranges "a-b".
 void Generation::expand_number_part(const std::u16string& code, std::u16string_view part) {
-    const std::size_t open = platform::find_text(u"(", part);
+    const std::size_t open = text::find_text(u"(", part);
     if (open == 0) {
         Generuj_Numery(code + std::u16string(part));
         return;
     }
-    const std::size_t close = platform::find_text(u")", part);
+    const std::size_t close = text::find_text(u")", part);
     const std::u16string head = code + std::u16string(part.substr(0, open - 1));
     std::u16string list =
         close > open ? std::u16string(part.substr(open, close - open - 1)) : std::u16string();
@@ -327,24 +354,24 @@ void Generation::expand_number_part(const std::u16string& code, std::u16string_v
     // The first entry is always taken, even from an empty list, and what is left after the last
     // "," is one more entry, empty or not.
     do {
-        const std::size_t comma = platform::find_text(u",", list);
+        const std::size_t comma = text::find_text(u",", list);
         const std::size_t length = comma == 0 ? list.size() : comma - 1;
         const std::u16string entry = list.substr(0, length);
         list.erase(0, std::min(list.size(), length + 1));
         expand_entry(head, entry);
-    } while (platform::find_text(u",", list) != 0);
+    } while (text::find_text(u",", list) != 0);
     expand_entry(head, list);
 }
 
 void Generation::expand_entry(std::u16string_view beginning, std::u16string_view entry) {
     std::u16string number(beginning);
-    if (platform::find_text(u"-", entry) == 0) {
+    if (text::find_text(u"-", entry) == 0) {
         number += entry;
         Generuj_Numery(number);
         return;
     }
-    const int first = platform::digit_value(platform::copy_text(entry, 1, 1));
-    int last = platform::digit_value(platform::copy_text(entry, 3, 1));
+    const int first = text::digit_value(text::copy_text(entry, 1, 1));
+    int last = text::digit_value(text::copy_text(entry, 3, 1));
     if (last == 0) {
         last = 10;
     }

@@ -1,7 +1,7 @@
 // Generation: the numbering-plan scan, block expansion and the area files in "Gotowe".
 #pragma once
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/output_file.h"
 
 #include <cstddef>
@@ -14,22 +14,20 @@
 namespace korvath {
 
 class Baza_MC;
-namespace platform {
-class LineList;
+namespace core {
 class WindowPort;
-} // namespace platform
+} // namespace core
+namespace text {
+class LineList;
+} // namespace text
 
 // Text of the confirmation box at the end of a successful run.
 extern const std::u16string_view kDoneNotice;
 // Header line of every area file.
 extern const std::u16string_view kAreaFileHeader;
 
-// True when the area code can become part of a file name: no path separator, none of
-// < > : " | ? *, no control character and no half of a surrogate pair.
-bool area_code_allowed(std::u16string_view code) noexcept;
-
 // An area code that cannot be part of a file name; the run stops before a file is opened for it.
-class UnsafeAreaCodeError : public platform::Error {
+class UnsafeAreaCodeError : public core::Error {
 public:
     // where: empty, or " w wierszu N pliku T1-PSTN.xml".
     UnsafeAreaCodeError(std::u16string_view code, std::u16string_view where);
@@ -40,8 +38,7 @@ public:
 class Generation {
 public:
     // buffer_size: the area file's write buffer in bytes (at least one longest row).
-    Generation(const Baza_MC& table, platform::WindowPort& window,
-               std::filesystem::path program_folder,
+    Generation(const Baza_MC& table, core::WindowPort& window, std::filesystem::path program_folder,
                std::size_t buffer_size = platform::OutputFile::kDefaultCapacity);
     ~Generation();
     Generation(const Generation&) = delete;
@@ -66,14 +63,14 @@ public:
 
 private:
     struct State;
-    void scan_line(const platform::LineList& lines, std::int64_t i);
+    void scan_line(const text::LineList& lines, std::int64_t i);
     void change_area(const std::u16string& code, std::int64_t line_index);
     void expand_number_part(const std::u16string& code, std::u16string_view part);
     void expand_entry(std::u16string_view beginning, std::u16string_view entry);
     void count_numbers(std::int64_t numbers) noexcept;
 
     const Baza_MC& table_;
-    platform::WindowPort& window_;
+    core::WindowPort& window_;
     std::filesystem::path folder_;
     std::unique_ptr<State> state_;
 };

@@ -1,13 +1,13 @@
 #include "locality/baza_mc.h"
 
-#include "platform/cp1250.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
-#include "platform/window_port.h"
+#include "core/window_port.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 namespace korvath {
 
-using platform::trim_text;
+using text::trim_text;
 
 const std::u16string_view kTruncationWarning =
     u"Uwaga: MCdb.csv zawiera więcej niż 70000 rekordów - wczytano pierwsze 70000.";
@@ -19,8 +19,9 @@ std::array<std::u16string, 9> split_fields(std::u16string_view line) {
     std::u16string_view rest = line;
     for (std::size_t i = 0; i < 8; ++i) {
         const auto semicolon = rest.find(u';');
-        if (semicolon == std::u16string_view::npos)
+        if (semicolon == std::u16string_view::npos) {
             continue;
+        }
         fields[i] = trim_text(rest.substr(0, semicolon));
         rest.remove_prefix(semicolon + 1);
     }
@@ -32,7 +33,7 @@ namespace {
 
 template <std::size_t N> void store_field(Field<N>& field, std::u16string_view text) {
     // A field takes at most 255 characters before it is encoded and cut to its capacity.
-    field.assign(platform::cp1250_encode(text.substr(0, 255)));
+    field.assign(text::cp1250_encode(text.substr(0, 255)));
 }
 
 } // namespace
@@ -59,13 +60,15 @@ void Baza_MC::build_index(int filled) {
     int first_empty = filled < kTableSize ? filled + 1 : 0;
     for (int slot = filled; slot >= 1; --slot) {
         const auto key = record(slot).mc.bytes();
-        if (!key.empty())
-            index_.emplace_back(platform::cp1250_decode(key), slot);
-        else
+        if (!key.empty()) {
+            index_.emplace_back(text::cp1250_decode(key), slot);
+        } else {
             first_empty = slot;
+        }
     }
-    if (first_empty != 0)
+    if (first_empty != 0) {
         index_.emplace_back(std::u16string{}, first_empty);
+    }
     // Pairs sort by key, then by slot, so the first of equal keys is the lowest slot.
     std::sort(index_.begin(), index_.end());
     const auto end = std::unique(index_.begin(), index_.end(),
@@ -83,7 +86,7 @@ int Baza_MC::Szukaj_rekordu(std::u16string_view mc) const {
 }
 
 std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
-                         platform::WindowPort& window) {
+                         core::WindowPort& window) {
     const auto path = folder / "MCdb.csv";
 
     std::error_code error;
@@ -93,7 +96,7 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
         return 0;
     }
 
-    auto lines = platform::read_text_lines(path);
+    auto lines = text::read_text_lines(path);
     const auto count = static_cast<std::int64_t>(lines.size());
 
     window.set_progress_position(0);
@@ -111,8 +114,9 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
     lines = {};
 
     table.build_index(static_cast<int>(last));
-    if (count - 1 > kTableSize)
+    if (count - 1 > kTableSize) {
         window.append_log(kTruncationWarning);
+    }
     return static_cast<std::size_t>(count - 1);
 }
 

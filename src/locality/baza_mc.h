@@ -16,7 +16,7 @@
 
 namespace korvath {
 
-namespace platform {
+namespace core {
 class WindowPort;
 }
 
@@ -90,6 +90,6 @@ extern const std::u16string_view kMissingTableNotice;
 // (0 when it is missing). Raises FileOpenError, IoError or ProgressRangeError (a file without
 // lines).
 std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
-                         platform::WindowPort& window);
+                         core::WindowPort& window);
 
 } // namespace korvath

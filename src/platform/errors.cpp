@@ -1,7 +1,7 @@
 #include "platform/errors.h"
 
 #include "platform/errors_system.h"
-#include "platform/text.h"
+#include "platform/path_text.h"
 
 namespace korvath::platform {
 
@@ -14,8 +14,9 @@ std::string quoted(const std::filesystem::path& path) {
 } // namespace
 
 std::string system_reason(int error_code) {
-    if (error_code == kNotARegularFile)
+    if (error_code == kNotARegularFile) {
         return "to nie jest zwykły plik";
+    }
     return detail::system_message(error_code);
 }
 
@@ -36,16 +37,5 @@ IoError::IoError(int error_code, const std::filesystem::path& path)
     : Error("Błąd wejścia/wyjścia (kod " + std::to_string(error_code) + ") w pliku " +
             quoted(path) + ": " + system_reason(error_code) + "."),
       code_(error_code) {}
-
-ListIndexError::ListIndexError(std::int64_t index, std::size_t count)
-    : Error("Indeks listy poza zakresem (" + std::to_string(index) +
-            "), liczba wierszy: " + std::to_string(count) + ".") {}
-
-ConversionError::ConversionError(std::u16string_view text)
-    : Error("\u201E" + to_utf8(text) + "\u201D nie jest prawidłową wartością całkowitą.") {}
-
-ProgressRangeError::ProgressRangeError(std::int64_t value)
-    : Error("Wartość " + std::to_string(value) +
-            " jest poza zakresem paska postępu (najmniejsza dozwolona: 0).") {}
 
 } // namespace korvath::platform

@@ -1,21 +1,14 @@
-// Error types raised by the program's own file, text and list operations.
-// Messages are Polish, UTF-8, and name what failed; system reasons come from the OS as it words
-// them.
+// The system's failures: its error codes, its wording of them, and the error types raised when a
+// file cannot be opened, created, read or written. Messages are Polish, UTF-8, and name what
+// failed; system reasons come from the OS as it words them.
 #pragma once
 
-#include <cstdint>
+#include "core/errors.h"
+
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace korvath::platform {
-
-// Base of every error that the error display shows.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // System error codes are the system's own: errno values on POSIX, GetLastError() values on
 // Windows. The codes the program raises itself, under one name on every system:
@@ -46,7 +39,7 @@ int last_system_error() noexcept;
 void clear_system_error() noexcept;
 
 // A file exists (or should) but cannot be opened for reading.
-class FileOpenError : public Error {
+class FileOpenError : public core::Error {
 public:
     FileOpenError(const std::filesystem::path& path, int error_code);
     int code() const noexcept { return code_; }
@@ -56,7 +49,7 @@ private:
 };
 
 // A file cannot be created for writing.
-class FileCreateError : public Error {
+class FileCreateError : public core::Error {
 public:
     FileCreateError(const std::filesystem::path& path, int error_code);
     int code() const noexcept { return code_; }
@@ -66,7 +59,7 @@ private:
 };
 
 // A read, write or close failed; carries the system error code.
-class IoError : public Error {
+class IoError : public core::Error {
 public:
     explicit IoError(int error_code);
     IoError(int error_code, const std::filesystem::path& path);
@@ -74,24 +67,6 @@ public:
 
 private:
     int code_;
-};
-
-// An index outside a line list.
-class ListIndexError : public Error {
-public:
-    ListIndexError(std::int64_t index, std::size_t count);
-};
-
-// A text that is not a decimal digit.
-class ConversionError : public Error {
-public:
-    explicit ConversionError(std::u16string_view text);
-};
-
-// A progress maximum below the minimum 0.
-class ProgressRangeError : public Error {
-public:
-    explicit ProgressRangeError(std::int64_t value);
 };
 
 } // namespace korvath::platform

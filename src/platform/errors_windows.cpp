@@ -1,6 +1,6 @@
 #include "platform/errors.h"
 #include "platform/errors_system.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 
 #include <memory>
 #include <windows.h>
@@ -27,13 +27,15 @@ std::string detail::system_message(int error_code) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error_code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
-    if (length == 0)
+    if (length == 0) {
         return "kod systemowy " + std::to_string(error_code);
+    }
     std::u16string_view text(reinterpret_cast<const char16_t*>(buffer), length);
     // The messages end in ".\r\n"; ours add their own full stop.
     while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
-                             text.back() == u'.'))
+                             text.back() == u'.')) {
         text.remove_suffix(1);
+    }
     return to_utf8(text);
 }
 

@@ -9,8 +9,9 @@ namespace korvath::platform {
 std::filesystem::path executable_folder() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    if (error) {
         throw IoError(error.value(), "/proc/self/exe");
+    }
     return exe.parent_path();
 }
 

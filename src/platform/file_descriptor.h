@@ -1,13 +1,9 @@
-// Opening files: the one owner of a descriptor, the checks made when an input or an output is
-// opened, and the identity by which two names of one file are recognised. Descriptors are the C
-// runtime's on every system; on Windows the file is opened by CreateFileW with its sharing mode.
+// The one owner of a descriptor. Descriptors are the C runtime's on every system; on Windows the
+// file behind one is opened by CreateFileW with its sharing mode. What is done with them is
+// declared by job: opening (file_open.h), which file is which (file_identity.h), reading and
+// writing (file_io.h), devices written in place (device.h); the system's side of all of these is
+// in file_descriptor_posix.cpp and file_descriptor_windows.cpp.
 #pragma once
-
-#include <compare>
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <string_view>
 
 namespace korvath::platform {
 
@@ -41,59 +37,5 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Which file a descriptor reaches, whatever name it was opened by.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// Opens an input for reading. Only a regular file is read: a folder fails with
-// error_codes::kIsAFolder, any other kind (pipe, socket, device) with kNotARegularFile, and the
-// open itself never waits for a writer. On Windows others may read the file meanwhile but nobody
-// may write it, and a file someone is writing is not opened. Failure: FileOpenError naming the
-// path.
-FileDescriptor open_input(const std::filesystem::path& path);
-
-// Opens an output for writing at its end, created when missing and never emptied here. The open
-// never waits for a reader: a pipe without one fails. On Windows others may read the file
-// meanwhile but nobody else may write it. Failure: IoError naming the path.
-FileDescriptor open_output(const std::filesystem::path& path);
-
-// The size of an open file, as a first guess for reading it whole (0 where the system says
-// nothing). Failure: IoError naming the path.
-std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path);
-
-// Empties a regular file; other kinds have nothing to empty. Failure: IoError naming the path.
-void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path);
-
-// One read of at most size bytes; 0 at the end of the file. Interruptions are retried.
-// Failure: IoError naming the path.
-std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
-                      const std::filesystem::path& path);
-
-// Failure: IoError naming the path.
-FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path);
-
-// One write of size > 0 bytes through a descriptor (owned by a FileDescriptor or by someone
-// else) that took at least one byte; returns how many. Interruptions are retried. Failure:
-// IoError naming the path, error_codes::kNoSpace when the file takes nothing without saying why.
-std::size_t write_some(int fd, const char* data, std::size_t size,
-                       const std::filesystem::path& path);
-
-// Writes every byte through write_some. On failure the bytes before the failed write are
-// written and the rest are not.
-void write_all(int fd, std::string_view bytes, const std::filesystem::path& path);
-
-// True when the file at path, links followed, exists and is neither a regular file nor a folder
-// (a device, FIFO or socket): a replacement file cannot take its place, so it is written
-// directly. Always false on Windows, where such names are written like files.
-bool is_device(const std::filesystem::path& path);
-
-// Writes bytes to the device, FIFO or socket at path, opened like an output (never waiting: a
-// FIFO without a reader is refused). Failure: FileCreateError when it cannot be opened, IoError
-// when a write or the close fails; both name the path.
-void write_to_device(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace korvath::platform

@@ -1,5 +1,11 @@
+// The system's side of the file services: file_descriptor.h, file_open.h, file_identity.h,
+// file_io.h and device.h.
+#include "platform/device.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_identity.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,8 +23,9 @@ int open_without_waiting(const std::filesystem::path& path, int flags) {
     do {
         fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
         const int error = errno;
@@ -32,8 +39,9 @@ int open_without_waiting(const std::filesystem::path& path, int flags) {
 } // namespace
 
 int FileDescriptor::close() noexcept {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return 0;
+    }
     // Not retried after EINTR: on Linux the descriptor is already gone.
     const int result = ::close(release());
     return result != 0 && errno != EINTR ? errno : 0;
@@ -41,55 +49,66 @@ int FileDescriptor::close() noexcept {
 
 FileDescriptor open_input(const std::filesystem::path& path) {
     FileDescriptor fd(open_without_waiting(path, O_RDONLY));
-    if (!fd.is_open())
+    if (!fd.is_open()) {
         throw FileOpenError(path, errno);
+    }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &info) != 0) {
         throw FileOpenError(path, errno);
-    if (S_ISDIR(info.st_mode))
+    }
+    if (S_ISDIR(info.st_mode)) {
         throw FileOpenError(path, error_codes::kIsAFolder);
-    if (!S_ISREG(info.st_mode))
+    }
+    if (!S_ISREG(info.st_mode)) {
         throw FileOpenError(path, kNotARegularFile);
+    }
     return fd;
 }
 
 FileDescriptor open_output(const std::filesystem::path& path) {
     FileDescriptor fd(open_without_waiting(path, O_WRONLY | O_CREAT | O_APPEND));
-    if (!fd.is_open())
+    if (!fd.is_open()) {
         throw IoError(errno, path);
+    }
     return fd;
 }
 
 FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &info) != 0) {
         throw IoError(errno, path);
+    }
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &info) != 0) {
         throw IoError(errno, path);
+    }
     return static_cast<std::size_t>(info.st_size);
 }
 
 void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &info) != 0) {
         throw IoError(errno, path);
-    if (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0)
+    }
+    if (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
         throw IoError(errno, path);
+    }
 }
 
 std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
                       const std::filesystem::path& path) {
     for (;;) {
         const ssize_t got = ::read(fd.get(), data, size);
-        if (got >= 0)
+        if (got >= 0) {
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             throw IoError(errno, path);
+        }
     }
 }
 
@@ -102,13 +121,16 @@ std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path) {
     for (;;) {
         const ssize_t n = ::write(fd, data, size);
-        if (n > 0)
+        if (n > 0) {
             return static_cast<std::size_t>(n);
-        if (n == 0)
+        }
+        if (n == 0) {
             // A file that takes nothing without an error has no room left.
             throw IoError(ENOSPC, path);
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             throw IoError(errno, path);
+        }
     }
 }
 

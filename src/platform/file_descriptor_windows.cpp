@@ -1,5 +1,11 @@
+// The system's side of the file services: file_descriptor.h, file_open.h, file_identity.h,
+// file_io.h and device.h.
+#include "platform/device.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_identity.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -9,10 +15,6 @@
 namespace korvath::platform {
 
 namespace {
-
-int last_error() {
-    return static_cast<int>(GetLastError());
-}
 
 HANDLE handle_of(const FileDescriptor& fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd.get()));
@@ -34,9 +36,10 @@ constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 } // namespace
 
 int FileDescriptor::close() noexcept {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return 0;
-    return ::_close(release()) != 0 ? last_error() : 0;
+    }
+    return ::_close(release()) != 0 ? last_system_error() : 0;
 }
 
 FileDescriptor open_input(const std::filesystem::path& path) {
@@ -44,11 +47,12 @@ FileDescriptor open_input(const std::filesystem::path& path) {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const int error = last_error();
+        const int error = last_system_error();
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             throw FileOpenError(path, error_codes::kIsAFolder);
+        }
         throw FileOpenError(path, error);
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -56,50 +60,58 @@ FileDescriptor open_input(const std::filesystem::path& path) {
         throw FileOpenError(path, kNotARegularFile);
     }
     FileDescriptor fd(descriptor_for(handle, _O_RDONLY));
-    if (!fd.is_open())
-        throw FileOpenError(path, last_error());
+    if (!fd.is_open()) {
+        throw FileOpenError(path, last_system_error());
+    }
     return fd;
 }
 
 FileDescriptor open_output(const std::filesystem::path& path) {
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw IoError(last_error(), path);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw IoError(last_system_error(), path);
+    }
     FileDescriptor fd(descriptor_for(handle, _O_WRONLY | _O_APPEND));
-    if (!fd.is_open())
-        throw IoError(last_error(), path);
+    if (!fd.is_open()) {
+        throw IoError(last_system_error(), path);
+    }
     return fd;
 }
 
 FileIdentity identity_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle_of(fd), &info))
-        throw IoError(last_error(), path);
+    if (!GetFileInformationByHandle(handle_of(fd), &info)) {
+        throw IoError(last_system_error(), path);
+    }
     return {info.dwVolumeSerialNumber,
             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 std::size_t size_of(const FileDescriptor& fd, const std::filesystem::path& path) {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_of(fd), &size))
-        throw IoError(last_error(), path);
+    if (!GetFileSizeEx(handle_of(fd), &size)) {
+        throw IoError(last_system_error(), path);
+    }
     return static_cast<std::size_t>(size.QuadPart);
 }
 
 void truncate_file(const FileDescriptor& fd, const std::filesystem::path& path) {
     const HANDLE handle = handle_of(fd);
-    if (GetFileType(handle) != FILE_TYPE_DISK)
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
         return;
-    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
-        throw IoError(last_error(), path);
+    }
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+        throw IoError(last_system_error(), path);
+    }
 }
 
 std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
                       const std::filesystem::path& path) {
     const int got = ::_read(fd.get(), data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
-    if (got < 0)
-        throw IoError(last_error(), path);
+    if (got < 0) {
+        throw IoError(last_system_error(), path);
+    }
     return static_cast<std::size_t>(got);
 }
 
@@ -110,11 +122,13 @@ bool is_device(const std::filesystem::path&) {
 std::size_t write_some(int fd, const char* data, std::size_t size,
                        const std::filesystem::path& path) {
     const int n = ::_write(fd, data, static_cast<unsigned>(std::min(size, kMostAtOnce)));
-    if (n > 0)
+    if (n > 0) {
         return static_cast<std::size_t>(n);
-    if (n == 0)
+    }
+    if (n == 0) {
         throw IoError(error_codes::kNoSpace, path);
-    throw IoError(last_error(), path);
+    }
+    throw IoError(last_system_error(), path);
 }
 
 } // namespace korvath::platform

@@ -1,6 +1,8 @@
 #include "platform/output_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/file_open.h"
 
 #include <cstring>
 

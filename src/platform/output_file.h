@@ -2,7 +2,7 @@
 // Used for the area files; the buffer is handed out directly so rows can be assembled in place.
 #pragma once
 
-#include "platform/file_descriptor.h"
+#include "platform/file_identity.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -7,8 +7,9 @@ namespace korvath::platform {
 
 // Without huge pages: the C runtime's zeroed allocation.
 ZeroedMemory::ZeroedMemory(std::size_t bytes) : data_(std::calloc(bytes, 1)), size_(bytes) {
-    if (data_ == nullptr)
+    if (data_ == nullptr) {
         throw std::bad_alloc();
+    }
 }
 
 ZeroedMemory::~ZeroedMemory() {

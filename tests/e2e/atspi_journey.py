@@ -4,7 +4,7 @@ reaches the window: every control found by its role and name, text typed through
 editable-text interface, buttons pressed by their actions, the boxes and the save dialog found and
 answered the same way. Then the area files and the report are compared byte for byte.
 
-Usage: KORVATH_CAPTION=<caption> atspi_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> atspi_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 
 Everything runs in a folder of its own: a virtual display (Xvfb), a private D-Bus session bus, the
 accessibility bus that at-spi-bus-launcher starts on it and the registry daemon. Every wait is
@@ -28,7 +28,7 @@ LOG_LABEL = "Logi procesu generowania numerów:"
 OPERATOR_LABEL = "Wybierz operatora:"
 CHECK_BOX = "Zapisuj tylko te rekordy, dla których poprawnie dopasowano kody pocztowe"
 OPERATORS = ["Orange Polska S.A.", "Telefonia Dialog Sp. z o.o.", "Netia S.A."]
-BOX_TITLE = "Velmora"
+BOX_TITLE = os.environ.get("KORVATH_BOX_TITLE", "")
 DIALOG_TITLE = "Zapisz raport generowania do pliku"
 # Qt's own texts in the dialog, from its Polish catalogue that the program always loads.
 FILE_NAME_FIELD = "Nazwa pliku:"
@@ -465,6 +465,8 @@ class Journey:
     def run(self):
         if not CAPTION:
             raise Failure("KORVATH_CAPTION must hold the caption of the main window")
+        if not BOX_TITLE:
+            raise Failure("KORVATH_BOX_TITLE must hold the title of the boxes")
         self.start_desktop()
         controls = None
         for start in range(STARTS):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The user's journey in a real window: start on the sample inputs, generate, accept the
 # confirmation, save the report through the real dialog, close. Then a start without MCdb.csv.
-# Usage: KORVATH_CAPTION=<caption> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
+# Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 # PROGRAM is the executable, or a folder holding an installed program (korvath and everything
 # beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
 # once its window is up.
@@ -20,6 +20,7 @@ examples=$3
 expected=$4
 
 caption=${KORVATH_CAPTION:?KORVATH_CAPTION must hold the caption of the main window}
+box_title=${KORVATH_BOX_TITLE:?KORVATH_BOX_TITLE must hold the title of the boxes}
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-e2e-XXXXXX")
 shots=${E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
@@ -33,6 +34,8 @@ dialog_path() { echo "$1"; }
 if [ "${E2E_WINE:-}" = 1 ]; then
     exe=korvath.exe
     launcher=(wine)
+    # Wine's own menu builder writes menus/ into the settings folder for any program it starts.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
@@ -107,9 +110,9 @@ accept_box() {
     for ((try = 0; try < 5; try++)); do
         focus "$id"
         xdo key --clearmodifiers Return || true
-        wait_gone Velmora 3 && return 0
+        wait_gone "$box_title" 3 && return 0
     done
-    fail "the box titled Velmora did not close"
+    fail "the box titled $box_title did not close"
 }
 
 click() { xdo mousemove --window "$1" "$2" "$3" click 1; }
@@ -217,7 +220,7 @@ step="generate"
 box=""
 for ((try = 0; try < 30; try++)); do
     click "$main" 540 30
-    box=$(wait_window Velmora 2) && break
+    box=$(wait_window "$box_title" 2) && break
 done
 [ -n "$box" ] || fail "no confirmation box after pressing the generate button"
 timeout 20 import -display "$DISPLAY" -window root "$shots/confirmation.png" 2>/dev/null || true
@@ -232,7 +235,7 @@ dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save 
 enter_text "$dialog" "$(dialog_path "$report")"
 focus "$dialog"
 xdo key --clearmodifiers Return
-box=$(wait_window Velmora 10) || fail "no notice after saving the report"
+box=$(wait_window "$box_title" 10) || fail "no notice after saving the report"
 step="accept the saved notice"
 accept_box "$box"
 step="the window's look"
@@ -275,7 +278,7 @@ mkdir -p "$bare"
 place_program "$bare"
 start_program "$bare"
 main=$(wait_window "$caption" 30) || fail "the main window did not appear (no MCdb.csv)"
-box=$(wait_window Velmora 10) || fail "no notice for the missing MCdb.csv"
+box=$(wait_window "$box_title" 10) || fail "no notice for the missing MCdb.csv"
 accept_box "$box"
 step="save dialog after the notice"
 dialog=""

@@ -5,14 +5,15 @@
 #include "generation/generation.h"
 
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
 #include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 #include "support/child_process.h"
+#include "support/error_names.h"
 #include "support/fake_window.h"
 #include "support/full_device.h"
 #include "support/generation_run.h"
 #include "support/temp_dir.h"
+#include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,9 @@ testing::PlanBlock block(const std::string& number, const std::string& area) {
 
 std::size_t open_descriptors() {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         ++n;
+    }
     return n;
 }
 
@@ -77,10 +79,8 @@ void link_to_unreadable(const fs::path& path) {
     fs::create_symlink("/proc/self/mem", path);
 }
 
-void expect_names(const platform::Error& error, const fs::path& path, int code) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
-    EXPECT_NE(message.find(platform::system_reason(code)), std::string::npos) << message;
+void expect_names(const core::Error& error, const fs::path& path, int code) {
+    EXPECT_EQ(testing::lacks_file_and_reason(error.what(), path, code), "") << error.what();
 }
 
 // ---- The locality table -------------------------------------------------------------------
@@ -161,8 +161,9 @@ protected:
         } catch (const E& error) {
             EXPECT_EQ(window.commands, std::vector<bool>{false});
             EXPECT_TRUE(window.notices.empty());
-            for (const auto& line : window.log)
+            for (const auto& line : window.log) {
                 EXPECT_FALSE(line.starts_with(u"WSZYSTKICH")) << platform::to_utf8(line);
+            }
             EXPECT_FALSE(generation().area_file_open());
             EXPECT_EQ(open_descriptors(), descriptors);
             return error;
@@ -267,8 +268,9 @@ TEST_F(Run, AreaFileOnAFullDisk) {
     write_plan({block("1111", "12"), block("2222", "22")});
     fs::create_directory(output_folder());
     const korvath::testing::FullDevice device(dir.path());
-    if (!device.available())
+    if (!device.available()) {
         GTEST_SKIP() << device.why_not();
+    }
     fs::create_symlink(device.path(), area_path("22"));
 
     // The rows fit the buffer, so the full disk shows when the file is written out at the end.

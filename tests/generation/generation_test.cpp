@@ -1,12 +1,13 @@
 #include "generation/generation.h"
 
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "support/crlf_lines.h"
 #include "support/full_device.h"
 #include "support/generation_run.h"
+#include "text/cp1250.h"
+#include "text/text_file.h"
+#include "text/text_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -239,7 +240,7 @@ TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
     EXPECT_EQ(kHeaderLine.size(), 78u);
     EXPECT_EQ(kHeaderLine.substr(53, 1), "\xF3");
     EXPECT_EQ(kHeaderLine.substr(74, 1), "\xF1");
-    const auto cp = [](std::u16string_view t) { return platform::cp1250_encode(t); };
+    const auto cp = [](std::u16string_view t) { return text::cp1250_encode(t); };
     EXPECT_EQ(lines[1], cp(u"121111000;31-042;Kraków;Kraków-Śródmieście;Kraków;krakowski;"
                            u"małopolskie;miasto;769498"));
     EXPECT_EQ(lines[8].substr(0, 10), "121111007;");
@@ -379,21 +380,21 @@ TEST_F(Failure, MissingPlan) {
 
 TEST_F(Failure, PlanWithoutLines) {
     for (const std::string& text : {std::string(), std::string("\xEF\xBB\xBF")}) {
-        run_failing<platform::ProgressRangeError>(text);
+        run_failing<core::ProgressRangeError>(text);
     }
     EXPECT_TRUE(window.log.empty());
 }
 
 TEST_F(Failure, OperatorOnLineZeroOrOneOpensNoFile) {
-    run_failing<platform::ListIndexError>("<operator>Orange Polska S.A.</operator>\r\n");
-    run_failing<platform::ListIndexError>("x\r\n<operator>Orange Polska S.A.</operator>\r\n");
+    run_failing<text::ListIndexError>("<operator>Orange Polska S.A.</operator>\r\n");
+    run_failing<text::ListIndexError>("x\r\n<operator>Orange Polska S.A.</operator>\r\n");
     EXPECT_TRUE(output_files().empty());
 }
 
 TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
     for (const std::string lead : {"", "a\r\n", "a\r\nb\r\n"}) {
         fs::remove_all(output_folder());
-        run_failing<platform::ListIndexError>(
+        run_failing<text::ListIndexError>(
             lead + "<sn>12</sn>\r\nx\r\n<operator>Orange Polska S.A.</operator>\r\n");
         EXPECT_EQ(area_file("12"), bare_area_file({}));
     }
@@ -402,7 +403,7 @@ TEST_F(Failure, OperatorOnLinesTwoToFourLeavesTheOpenedFileWithItsHeader) {
 TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
     for (const std::string list : {"1,x-3", "1, 5-7", "1,5-", "1,5-a"}) {
         window.log.clear();
-        const auto e = run_failing<platform::ConversionError>(plan_text(
+        const auto e = run_failing<text::ConversionError>(plan_text(
             {{.number_element = "SPQM 1111"}, {.number_element = "SPQM 123(" + list + ")"}}));
         EXPECT_TRUE(area_file("12") == bare_area_file({"121111", "121231"})) << list;
         EXPECT_EQ(log().back(), "-> 121231xxx");

@@ -1,7 +1,7 @@
 #include "locality/baza_mc.h"
 
-#include "platform/cp1250.h"
-#include "platform/errors.h"
+#include "core/errors.h"
+#include "text/cp1250.h"
 
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
@@ -32,9 +32,11 @@ protected:
         return all[which];
     }
     bool slot_empty(int slot) const {
-        for (int i = 0; i < 9; ++i)
-            if (!field(slot, i).empty())
+        for (int i = 0; i < 9; ++i) {
+            if (!field(slot, i).empty()) {
                 return false;
+            }
+        }
         return true;
     }
 
@@ -45,8 +47,9 @@ protected:
 
 std::string data_lines(int count, int first_key = 100000) {
     std::string text = "mc;kod;poczta;miasto;gmina;powiat;woj;mieszk;rodzaj\r\n";
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         text += std::to_string(first_key + i) + ";00-001;P;M;G;Pw;W;10;wie\xB6\r\n";
+    }
     return text;
 }
 
@@ -90,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Load, OneLineOfNineFieldsFillsSlotOne) {
     load("naglowek\r\nA;B;C;D;E;F;G;H;I\r\n");
     const char* expected[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(field(1, i), expected[i]) << i;
+    }
     EXPECT_TRUE(slot_empty(2));
     EXPECT_EQ(window.progress_max, 1);
     EXPECT_EQ(window.progress_position, 1);
@@ -114,8 +118,9 @@ TEST_F(Load, FieldsAreStoredAsWindows1250AndCutToCapacity) {
 
 TEST_F(Load, FirstOfDuplicateKeysWinsAndLookupIsExact) {
     std::string text = "h\r\n";
-    for (int line = 1; line <= 10; ++line)
+    for (int line = 1; line <= 10; ++line) {
         text += (line == 5 || line == 9 ? "222222" : std::to_string(300000 + line)) + ";x\r\n";
+    }
     load(text);
     EXPECT_EQ(table.Szukaj_rekordu(u"222222"), 5);
     EXPECT_EQ(table.Szukaj_rekordu(u"300003"), 3);
@@ -175,7 +180,7 @@ TEST_F(Load, FileWithoutLinesIsARangeErrorAfterPositionZero) {
                                      std::string("\0h\r\nx;y", 7)}) {
         FakeWindow fresh;
         dir.write("MCdb.csv", bytes);
-        EXPECT_THROW(Wczytaj_baze(table, dir.path(), fresh), platform::ProgressRangeError);
+        EXPECT_THROW(Wczytaj_baze(table, dir.path(), fresh), core::ProgressRangeError);
         EXPECT_EQ(fresh.positions, std::vector<int>{0});
         EXPECT_EQ(fresh.progress_max, 100);
     }
@@ -186,8 +191,9 @@ TEST_F(Load, FileWithoutLinesIsARangeErrorAfterPositionZero) {
 TEST_F(Load, MissingFileOrFolderShowsTheNoticeAndLeavesTheTableEmpty) {
     for (const bool folder : {false, true}) {
         FakeWindow fresh;
-        if (folder)
+        if (folder) {
             std::filesystem::create_directory(dir / "MCdb.csv");
+        }
         EXPECT_EQ(Wczytaj_baze(table, dir.path(), fresh), 0u);
         EXPECT_EQ(fresh.notices, std::vector<std::u16string>{
                                      u"Brak pliku MCdb.csv!\rProgram nie może działać poprawnie!"});

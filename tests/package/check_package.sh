@@ -51,12 +51,12 @@ cmp -s "$folder/przyklady/MCdb.csv" "$examples/MCdb.csv" || fail "przyklady/MCdb
 
 if [[ $archive == *.zip ]]; then
     [ -f "$folder/korvath.exe" ] || fail "the folder has no korvath.exe"
-    # Windows' own DLLs only: none from Qt, the C++ runtime or the thread library, none shipped
-    # beside the program.
+    # Windows' own DLLs only (packaging/windows_dlls.txt): none from Qt, the C++ runtime or the
+    # thread library, none shipped beside the program.
     imports=$(x86_64-w64-mingw32-objdump -p "$folder/korvath.exe" | sed -n 's/^\s*DLL Name: //p')
     [ -n "$imports" ] || fail "no imports read from korvath.exe"
-    if echo "$imports" | grep -Ei '^(qt|libstdc|libgcc|libwinpthread)'; then
-        fail "korvath.exe needs the DLLs above"
+    if grep -vixEf <(grep -v '^#' "$(dirname "$0")/../../packaging/windows_dlls.txt") <<<"$imports"; then
+        fail "korvath.exe needs the DLLs above, which are not Windows' own"
     fi
     [ -z "$(find "$folder" -iname '*.dll')" ] || fail "DLLs in the folder"
 

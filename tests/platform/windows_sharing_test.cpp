@@ -1,8 +1,9 @@
 // Windows sharing modes: what another program's open handle does to the program's own opens.
 #include "platform/errors.h"
 #include "platform/output_file.h"
-#include "platform/text_file.h"
+#include "support/error_names.h"
 #include "support/temp_dir.h"
+#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 using namespace korvath::platform;
 using korvath::testing::TempDir;
+using korvath::text::read_text_lines;
 
 namespace {
 
@@ -21,8 +23,9 @@ public:
         : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~Holder() {
-        if (handle_ != INVALID_HANDLE_VALUE)
+        if (handle_ != INVALID_HANDLE_VALUE) {
             CloseHandle(handle_);
+        }
     }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
@@ -60,10 +63,9 @@ TEST_P(InputHeldByAnother, OpensOnlyWhenNobodyMayWrite) {
         FAIL() << "no error";
     } catch (const FileOpenError& e) {
         EXPECT_EQ(e.code(), ERROR_SHARING_VIOLATION);
-        const std::string message = e.what();
-        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(system_reason(ERROR_SHARING_VIOLATION)), std::string::npos)
-            << message;
+        EXPECT_EQ(korvath::testing::lacks_file_and_reason(e.what(), file, ERROR_SHARING_VIOLATION),
+                  "")
+            << e.what();
     }
 }
 

@@ -29,8 +29,9 @@ struct ChildOutcome {
 inline ChildOutcome run_in_child(const std::function<std::string()>& work) {
     ChildOutcome outcome;
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0)
+    if (::pipe(pipe_fds) != 0) {
         return outcome;
+    }
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipe_fds[0]);
@@ -49,16 +50,18 @@ inline ChildOutcome run_in_child(const std::function<std::string()>& work) {
         }
         for (std::size_t done = 0; done < report.size();) {
             const ssize_t n = ::write(pipe_fds[1], report.data() + done, report.size() - done);
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             done += static_cast<std::size_t>(n);
         }
         ::_exit(code);
     }
     ::close(pipe_fds[1]);
     char chunk[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
         outcome.report.append(chunk, static_cast<std::size_t>(n));
+    }
     ::close(pipe_fds[0]);
     ::wait4(child, &outcome.status, 0, &outcome.usage);
     outcome.started = true;

@@ -1,7 +1,7 @@
 // A window stand-in for core tests: records what the core told it, answers with set values.
 #pragma once
 
-#include "platform/window_port.h"
+#include "core/window_port.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace korvath::testing {
 
-class FakeWindow : public platform::WindowPort {
+class FakeWindow : public core::WindowPort {
 public:
     void append_log(std::u16string_view line) override { log.emplace_back(line); }
 
@@ -21,8 +21,9 @@ public:
 
     void process_events() override {
         ++events_processed;
-        if (on_events)
+        if (on_events) {
             on_events();
+        }
     }
     void show_notice(std::u16string_view text) override { notices.emplace_back(text); }
     void set_commands_enabled(bool enabled) override { commands.push_back(enabled); }

@@ -5,7 +5,7 @@
 
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/text.h"
+#include "platform/utf8.h"
 #include "support/fake_window.h"
 #include "support/plan_text.h"
 #include "support/temp_dir.h"
@@ -32,8 +32,9 @@ public:
     // Fills the slot from nine fields in the table file's order (mieszkancow before rodzaj).
     // Call before the first run.
     void put_record(int slot, const std::array<std::u16string, 9>& fields) {
-        if (!table_)
+        if (!table_) {
             table_ = std::make_unique<Baza_MC>();
+        }
         store_record(table_->record(slot), fields);
         table_->build_index();
     }
@@ -61,16 +62,18 @@ public:
     std::string area_file(const std::string& code) const { return read_bytes(area_path(code)); }
     std::vector<std::string> output_files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(output_folder()))
+        for (const auto& entry : std::filesystem::directory_iterator(output_folder())) {
             names.push_back(entry.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
     // The run log in UTF-8.
     std::vector<std::string> log() const {
         std::vector<std::string> lines;
-        for (const std::u16string& line : window.log)
+        for (const std::u16string& line : window.log) {
             lines.push_back(platform::to_utf8(line));
+        }
         return lines;
     }
 

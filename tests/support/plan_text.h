@@ -4,7 +4,7 @@
 #pragma once
 
 #include "generation/generation.h"
-#include "platform/cp1250.h"
+#include "text/cp1250.h"
 
 #include <initializer_list>
 #include <optional>
@@ -42,13 +42,14 @@ inline std::string plan_block(const PlanBlock& b) {
 // A whole plan: a declaration line, "<plan>", the blocks (eight lines each), "</plan>".
 inline std::string plan_text(const std::vector<PlanBlock>& blocks) {
     std::string s = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<plan>\r\n";
-    for (const PlanBlock& b : blocks)
+    for (const PlanBlock& b : blocks) {
         s += plan_block(b);
+    }
     return s + "</plan>\r\n";
 }
 
 // The header line of an area file, as written, without its line break.
-inline const std::string kHeaderLine = platform::cp1250_encode(kAreaFileHeader);
+inline const std::string kHeaderLine = text::cp1250_encode(kAreaFileHeader);
 
 // The 1000 rows of a beginning that has no locality record: the nine digits alone.
 inline std::string bare_rows(std::string_view beginning) {
@@ -67,8 +68,9 @@ inline std::string bare_rows(std::string_view beginning) {
 // A whole area file of beginnings that have no locality record: the header, then their rows.
 inline std::string bare_area_file(std::initializer_list<std::string_view> beginnings) {
     std::string bytes = kHeaderLine + "\r\n";
-    for (const std::string_view beginning : beginnings)
+    for (const std::string_view beginning : beginnings) {
         bytes += bare_rows(beginning);
+    }
     return bytes;
 }
 

@@ -21,16 +21,18 @@ inline void write_bytes(const std::filesystem::path& file, std::string_view byte
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 // The file's bytes; throws when it cannot be opened, so that a missing file is never read as an
 // empty one.
 inline std::string read_bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!in) {
         throw std::runtime_error("cannot read " + file.string());
+    }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -43,15 +45,18 @@ public:
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
             auto candidate = base / ("korvath-" + std::to_string(random() % 1000000000));
-            if (std::filesystem::create_directory(candidate))
+            if (std::filesystem::create_directory(candidate)) {
                 path_ = candidate;
+            }
         }
-        if (path_.empty())
+        if (path_.empty()) {
             throw std::runtime_error("no temporary folder");
+        }
 #else
         std::string pattern = (base / "korvath-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
+        }
         path_ = pattern;
 #endif
     }

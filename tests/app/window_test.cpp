@@ -1,0 +1,843 @@
+// The main window through the real TForm1: first sight, keyboard and screen readers, Qt's texts
+// in Polish, the start-up load and its failures, closing, the error display, the log view, the
+// progress bar and the style lookup.
+#include "support/window_tests.h"
+
+#include "platform/errors.h"
+#include "text/text_ops.h"
+
+#include "app/placement.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+
+// Throws from its own event handling, as a faulty handler would.
+class Thrower : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw korvath::text::ConversionError(u"x");
+        }
+        return QObject::event(e);
+    }
+};
+
+// The brightest colour drawn in a rectangle of a widget (all of it when empty): the text's own
+// colour where light text lies on a darker face.
+QColor brightest(QWidget* w, QRect part = {}) {
+    const QImage image = w->grab(part.isEmpty() ? w->rect() : part).toImage();
+    QColor result(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > result.red() + result.green() + result.blue()) {
+                result = c;
+            }
+        }
+    }
+    return result;
+}
+
+QColor pixel(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
+
+bool draws(QWidget* w, const QColor& colour) {
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// How far a window's frame is from the primary screen's middle, in pixels on each axis.
+QPoint off_centre(const QWidget& w) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return w.frameGeometry().center() - screen.center();
+}
+
+// A QString column and one row per text, each row named by its text.
+void text_rows(const char* column, std::initializer_list<const char*> texts) {
+    QTest::addColumn<QString>(column);
+    for (const char* text : texts) {
+        QTest::newRow(text) << QString::fromUtf8(text);
+    }
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_sight() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(3));
+        s.start();
+        TForm1& form = *s.window;
+
+        QCOMPARE(form.windowTitle(), kCaption);
+        QCOMPARE(form.Dziennik.lines(), kStartLines);
+        QCOMPARE(form.Memo1->toPlainText(), kStartLines.join('\n'));
+        QVERIFY(!form.Button1->isEnabled());
+        QVERIFY(!form.Button2->isEnabled());
+        QVERIFY(form.CheckBox1->isChecked());
+        QVERIFY(form.only_matched());
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A."));
+        QCOMPARE(form.ComboBox1->currentIndex(), -1);
+        QCOMPARE(form.ComboBox1->count(), 3);
+        QCOMPARE(form.ComboBox1->itemText(1), QStringLiteral("Telefonia Dialog Sp. z o.o."));
+        QVERIFY(form.operator_text() == u"Orange Polska S.A.");
+        QCOMPARE(form.ProgressBar1->minimum(), 0);
+        QCOMPARE(form.ProgressBar1->maximum(), 100);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        QCOMPARE(form.progress_maximum(), 100);
+        QVERIFY(form.AutoRun->isActive());
+        QCOMPARE(form.AutoRun->interval(), 1000);
+        QVERIFY(form.Memo1->isReadOnly());
+        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    void window_layout() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+
+        QCOMPARE(form.centralWidget()->size(), QSize(753, 410));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        const Qt::WindowFlags flags = form.windowFlags();
+        for (const Qt::WindowType hint :
+             {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowCloseButtonHint}) {
+            QVERIFY2(flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+        }
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QList<QSize> sizes = form.windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{24, 24}, {32, 32}, {48, 48}, {128, 128}, {256, 256}}));
+
+        QCOMPARE(form.findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), form.SaveDialog1);
+        QCOMPARE(form.findChild<QTimer*>(QStringLiteral("AutoRun")), form.AutoRun);
+    }
+
+    // Every text the user sees, written out here rather than taken from the constants that make
+    // them: a new version changes this test on purpose.
+    void visible_texts() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QStringList items;
+        for (int i = 0; i < form.ComboBox1->count(); ++i) {
+            items << form.ComboBox1->itemText(i);
+        }
+        const auto* types =
+            form.SaveDialog1->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr);
+        QStringList shown_types;
+        for (int i = 0; i < types->count(); ++i) {
+            shown_types << types->itemText(i);
+        }
+        const std::pair<QString, QString> texts[] = {
+            {form.windowTitle(), QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2")},
+            {form.Dziennik.lines().value(0),
+             QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2")},
+            {form.Dziennik.lines().value(1),
+             QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut...")},
+            {form.Label1->text(), QStringLiteral("Wybierz operatora:")},
+            {form.Label2->text(), QStringLiteral("Logi procesu generowania numerów:")},
+            {form.Button1->text(),
+             QStringLiteral("Generuj plik bazy danych numerów telefonicznych")},
+            {form.Button2->text(), QStringLiteral("Zapisz podsumowanie")},
+            {form.CheckBox1->text(), QStringLiteral("Zapisuj tylko te rekordy, dla których "
+                                                    "poprawnie dopasowano kody pocztowe")},
+            {items.join(QLatin1Char('|')),
+             QStringLiteral("Orange Polska S.A.|Telefonia Dialog Sp. z o.o.|Netia S.A.")},
+            {form.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A.")},
+            {form.SaveDialog1->windowTitle(), QStringLiteral("Zapisz raport generowania do pliku")},
+            {shown_types.join(QLatin1Char('|')), QStringLiteral("Pliki tekstowe")},
+        };
+        for (const auto& [shown, written] : texts) {
+            QCOMPARE(shown, written);
+        }
+        QCOMPARE(form.SaveDialog1->nameFilters(),
+                 QStringList{QStringLiteral("Pliki tekstowe (*.txt)")});
+    }
+
+    // The Carbon colours, sampled from the window as drawn: faces at a spot without text, text
+    // as the brightest colour of its control.
+    void carbon_colours() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(3));
+        s.start();
+        TForm1& form = *s.window;
+        QPushButton* button = form.Button1;
+        QCheckBox* check = form.CheckBox1;
+        QStyleOptionButton check_option;
+        check_option.initFrom(check);
+        const QRect check_text =
+            check->style()->subElementRect(QStyle::SE_CheckBoxContents, &check_option, check);
+        const QColor white(255, 255, 255);
+        // The mouse over a control, through the window system's own events; away from it again.
+        const auto hot = [&form](QWidget* w, bool on) {
+            const QPoint at = on ? w->mapTo(&form, w->rect().center()) : QPoint(4, 4);
+            QTest::mouseMove(form.windowHandle(), at);
+        };
+
+        QCOMPARE(brightest(button), QColor(128, 128, 128)); // disabled
+        QVERIFY(s.wait_ready());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Memo1->setFocus();
+        // The mouse enters the window before it moves over a control.
+        hot(form.centralWidget(), false);
+        const std::tuple<const char*, std::function<QColor()>, QColor> roles[] = {
+            {"window",
+             [&] {
+                 return pixel(form.centralWidget(), {4, 4});
+             },
+             QColor(51, 51, 51)},
+            {"field",
+             [&] {
+                 return pixel(form.Memo1->viewport(), {8, form.Memo1->viewport()->height() - 8});
+             },
+             QColor(25, 25, 25)},
+            {"button face",
+             [&] {
+                 return pixel(button, {6, button->height() / 2});
+             },
+             QColor(58, 58, 58)},
+            {"button text at rest", [&] { return brightest(button); }, QColor(192, 192, 192)},
+            {"button text hot",
+             [&] {
+                 hot(button, true);
+                 const QColor c = brightest(button);
+                 hot(button, false);
+                 return c;
+             },
+             white},
+            {"button text pressed",
+             [&] {
+                 button->setDown(true);
+                 const QColor c = brightest(button);
+                 button->setDown(false);
+                 return c;
+             },
+             white},
+            {"button text focused",
+             [&] {
+                 button->setFocus();
+                 const QColor c = brightest(button);
+                 form.Memo1->setFocus();
+                 return c;
+             },
+             white},
+            {"label", [&] { return brightest(form.Label1); }, white},
+            {"check box at rest", [&] { return brightest(check, check_text); },
+             QColor(192, 192, 192)},
+            {"check box hot",
+             [&] {
+                 hot(check, true);
+                 const QColor c = brightest(check, check_text);
+                 hot(check, false);
+                 return c;
+             },
+             white},
+            {"log text", [&] { return brightest(form.Memo1->viewport()); }, QColor(234, 234, 234)},
+        };
+        QStringList wrong;
+        for (const auto& [role, sample, colour] : roles) {
+            const QColor seen = sample();
+            if (seen != colour) {
+                wrong << QStringLiteral("%1 %2, expected %3")
+                             .arg(QString::fromLatin1(role), seen.name(), colour.name());
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        form.Memo1->selectAll();
+        QVERIFY(draws(form.Memo1->viewport(), QColor(38, 90, 114)));
+    }
+
+    // The frame, title bar included, in the screen's middle; the screen's left and top edge hold
+    // a window larger than the screen.
+    void opens_centred_by_its_frame() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QVERIFY(form.frameGeometry().size() != form.size());
+        const QPoint off = off_centre(form);
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
+    void frame_position_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(759, 441) << QPoint(580, 319);
+        QTest::newRow("second screen")
+            << QRect(1920, 100, 1280, 1024) << QSize(759, 441) << QPoint(2180, 391);
+        QTest::newRow("as large") << QRect(0, 0, 759, 441) << QSize(759, 441) << QPoint(0, 0);
+        QTest::newRow("too small") << QRect(0, 0, 640, 400) << QSize(759, 441) << QPoint(0, 0);
+        QTest::newRow("too small, moved")
+            << QRect(-640, 50, 640, 400) << QSize(759, 441) << QPoint(-640, 50);
+    }
+    void frame_position() {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, position);
+        QCOMPARE(korvath::app::centred_frame_position(screen, frame), position);
+    }
+
+    // The save dialog, used and gone with its window, leaves nothing in the user's settings.
+    void nothing_kept_between_runs() {
+        RecordingPresenter boxes;
+        {
+            Started s;
+            s.start();
+            QVERIFY(s.wait_ready());
+            boxes.answer = s.path("raport.txt");
+            s.window->Button2->click();
+            QCOMPARE(boxes.dialogs, 1);
+        }
+        QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).allKeys(),
+                 QStringList{});
+        QCOMPARE(QDir(test_config_home())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void log_text_selectable_and_copyable() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(form.Memo1->verticalScrollBar()->isVisible());
+        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        form.Memo1->selectAll();
+        form.Memo1->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 form.Dziennik.lines().join(QLatin1Char('\n')));
+    }
+
+    // Labels size themselves to their text, which in Tahoma is about the laid-out width: their
+    // rows give the place's corner exactly and its width give or take 8 pixels.
+    void control_places_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("sized_by_text");
+        const auto row = [](const char* name, QRect place, bool sized_by_text = false) {
+            QTest::newRow(name) << QString::fromLatin1(name) << place << sized_by_text;
+        };
+        row("ComboBox1", {16, 20, 242, 21});
+        row("Button1", {344, 20, 393, 21});
+        row("Memo1", {16, 64, 721, 281});
+        row("CheckBox1", {16, 351, 465, 17});
+        row("Button2", {576, 351, 161, 21});
+        row("ProgressBar1", {16, 385, 721, 17});
+        row("Label1", {16, 5, 109, 13}, true);
+        row("Label2", {16, 49, 206, 13}, true);
+    }
+    void control_places() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(bool, sized_by_text);
+        Started s;
+        s.start();
+        auto* w = s.window->findChild<QWidget*>(name);
+        QVERIFY2(w != nullptr, qPrintable(name));
+        if (sized_by_text) {
+            QCOMPARE(w->pos(), place.topLeft());
+            QCOMPARE(w->height(), place.height());
+            QVERIFY2(std::abs(w->width() - place.width()) <= 8,
+                     qPrintable(QString::number(w->width())));
+        } else {
+            QCOMPARE(w->geometry(), place);
+        }
+        const QFontInfo font(w->font());
+        QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+        QVERIFY(font.bold());
+        QCOMPARE(font.pixelSize(), 11);
+    }
+
+    void caption_fits_its_control_data() { text_rows("name", {"Button1", "Button2", "CheckBox1"}); }
+    void caption_fits_its_control() {
+        QFETCH(QString, name);
+        Started s;
+        s.start();
+        auto* b = s.window->findChild<QAbstractButton*>(name);
+        QVERIFY2(b != nullptr, qPrintable(name));
+        QVERIFY2(b->sizeHint().width() <= b->width(),
+                 qPrintable(QString::number(b->sizeHint().width())));
+    }
+
+    void tab_order() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        // The progress bar sits between Memo1 and Button2 but takes no focus.
+        const QList<QWidget*> wanted{form.Button1, form.Memo1, form.Button2, form.ComboBox1,
+                                     form.CheckBox1};
+        QList<QWidget*> chain;
+        for (QWidget* w = form.Button1; chain.size() < wanted.size(); w = w->nextInFocusChain()) {
+            if (wanted.contains(w)) {
+                chain << w;
+            }
+        }
+        QCOMPARE(chain, wanted);
+        QCOMPARE(form.ProgressBar1->focusPolicy(), Qt::NoFocus);
+    }
+
+    void typed_operator_stays_as_typed() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ComboBox1->setFocus();
+        form.ComboBox1->clearEditText();
+        QTest::keyClicks(form.ComboBox1, QStringLiteral("Moja Siec"));
+        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        QVERIFY(form.operator_text() == u"Moja Siec");
+        QCOMPARE(form.ComboBox1->count(), 3);
+        // Typing the start of an item completes it.
+        form.ComboBox1->clearEditText();
+        QTest::keyClicks(form.ComboBox1, QStringLiteral("Net"));
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Netia S.A."));
+    }
+
+    void enter_presses_focused_button_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void enter_presses_focused_button() {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& form = *s.window;
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        form.Button2->setFocus();
+        QTest::keyClick(form.Button2, key, modifiers);
+        QCOMPARE(boxes.dialogs, 1);
+        // Generating without T1-PSTN.xml ends in the file-open error.
+        const std::size_t before = boxes.boxes.size();
+        form.Button1->setFocus();
+        QTest::keyClick(form.Button1, key, modifiers);
+        QCOMPARE(boxes.boxes.size(), before + 1);
+        QVERIFY(boxes.boxes.back().error);
+        QVERIFY(boxes.boxes.back().text.contains(QStringLiteral("T1-PSTN.xml")));
+    }
+
+    // A label is tied to its control as the control's label relation, which screen readers read
+    // as its name.
+    void screen_readers_name_the_controls_data() {
+        QTest::addColumn<QString>("label_name");
+        QTest::addColumn<QString>("control_name");
+        QTest::newRow("Label1, ComboBox1")
+            << QStringLiteral("Label1") << QStringLiteral("ComboBox1");
+        QTest::newRow("Label2, Memo1") << QStringLiteral("Label2") << QStringLiteral("Memo1");
+    }
+    void screen_readers_name_the_controls() {
+        QFETCH(QString, label_name);
+        QFETCH(QString, control_name);
+        Started s;
+        s.start();
+        auto* label = s.window->findChild<QLabel*>(label_name);
+        auto* control = s.window->findChild<QWidget*>(control_name);
+        QVERIFY(label != nullptr && control != nullptr);
+        QCOMPARE(label->buddy(), control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face != nullptr);
+        QStringList labels;
+        for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
+            labels << other->text(QAccessible::Name);
+        }
+        QCOMPARE(labels, QStringList{label->text()});
+    }
+
+    void screen_readers_name_the_progress_bar() {
+        Started s;
+        s.start();
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(s.window->ProgressBar1)->text(QAccessible::Name),
+            QStringLiteral("Postęp"));
+    }
+
+    // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
+    void save_dialog_texts_in_polish_data() {
+        text_rows("text", {"Zapisz", "Anuluj", "Nazwa pliku:"});
+    }
+    void save_dialog_texts_in_polish() {
+        QFETCH(QString, text);
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
+        QStringList dialog_texts;
+        boxes.inspect_dialog = [&](QFileDialog& d) {
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                dialog_texts << b->text().remove(QLatin1Char('&'));
+            }
+            for (const QLabel* l : d.findChildren<QLabel*>()) {
+                dialog_texts << l->text().remove(QLatin1Char('&'));
+            }
+        };
+        s.window->Button2->click();
+        QCOMPARE(boxes.dialogs, 1);
+        QVERIFY2(dialog_texts.contains(text), qPrintable(dialog_texts.join(QLatin1Char('|'))));
+    }
+
+    void context_menu_in_polish_data() {
+        QTest::addColumn<bool>("drop_down");
+        QTest::newRow("Memo1") << false;
+        QTest::newRow("ComboBox1") << true;
+    }
+    void context_menu_in_polish() {
+        QFETCH(bool, drop_down);
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        std::unique_ptr<QMenu> menu(drop_down
+                                        ? form.ComboBox1->lineEdit()->createStandardContextMenu()
+                                        : form.Memo1->createStandardContextMenu());
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        }
+        QVERIFY2(items.contains(QStringLiteral("Zaznacz wszystko")),
+                 qPrintable(items.join(QLatin1Char('|'))));
+    }
+
+    void ready_after_load() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(250));
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& form = *s.window;
+
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QVERIFY(form.Button1->isEnabled());
+        QCOMPARE(form.progress_maximum(), 250);
+        QCOMPARE(form.progress_position(), 250);
+        QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+        QCOMPARE(form.Szukaj_rekordu(u"120249"), 250);
+        QVERIFY(!form.AutoRun->isActive());
+        QVERIFY(boxes.boxes.empty());
+        // The view has caught up once the handler ended.
+        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
+    }
+
+    void missing_mcdb_notice_then_ready() {
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& form = *s.window;
+
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QVERIFY(!boxes.boxes[0].error);
+        QVERIFY(boxes.boxes[0].text.startsWith(QStringLiteral("Brak pliku MCdb.csv!")));
+        QCOMPARE(boxes.boxes[0].log, kStartLines);
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QCOMPARE(form.Szukaj_rekordu(u"120000"), 0);
+    }
+
+    void empty_mcdb_reaches_error_display() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), {});
+        s.start();
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, 5000));
+        TForm1& form = *s.window;
+
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QVERIFY(boxes.boxes[0].error);
+        QCOMPARE(boxes.boxes[0].text,
+                 QString::fromUtf8(korvath::core::ProgressRangeError(-1).what()));
+        QCOMPARE(form.Dziennik.lines(), kStartLines);
+        QVERIFY(!form.Button1->isEnabled());
+        QVERIFY(!form.Button2->isEnabled());
+        QVERIFY(!form.AutoRun->isActive());
+        QCOMPARE(form.progress_maximum(), 100);
+        QVERIFY(form.isVisible());
+    }
+
+    void over_full_table_warns_before_ready() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
+        s.start();
+        QVERIFY(s.wait_ready());
+        const QStringList& log = s.window->Dziennik.lines();
+        QCOMPARE(log.size(), 4);
+        QCOMPARE(log[2], QString::fromStdU16String(std::u16string(korvath::kTruncationWarning)));
+        QCOMPARE(log[3], kReadyLine);
+    }
+
+    void close_before_first_tick_loads_nothing() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(250));
+        s.start();
+        QVERIFY(s.window->close());
+        QVERIFY(!s.window->isVisible());
+        QTest::qWait(1300);
+        QCOMPARE(s.window->Dziennik.lines(), kStartLines);
+        QCOMPARE(s.window->Szukaj_rekordu(u"120000"), 0);
+        QCOMPARE(s.window->progress_maximum(), 100);
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    void close_during_load_waits_for_it() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(350));
+        s.start();
+        TForm1& form = *s.window;
+        int closes_posted = 0;
+        bool visible_after_request = false;
+        connect(form.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value == 100 && closes_posted++ == 0) {
+                // Queued as a title bar's close button is: the request reaches the window
+                // whenever it next looks at its events, during the load or after it.
+                QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+                // Past the window's shortest gap between looks at its events, so the load's
+                // next look takes the request while the load still runs.
+                QTest::qSleep(5);
+            }
+            if (value == 300) {
+                visible_after_request = form.isVisible();
+            }
+        });
+        QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+        QCOMPARE(closes_posted, 1);
+        QVERIFY(visible_after_request);
+        QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
+        QVERIFY(form.Button1->isEnabled() && form.Button2->isEnabled());
+        QCOMPARE(form.Szukaj_rekordu(u"120349"), 350);
+    }
+
+    // After a close request, a finishing handler's notice closes at once; its error still waits.
+    void close_request_inside_handler() {
+        RecordingPresenter boxes;
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        bool visible_meanwhile = false;
+        form.run_handler([&] {
+            QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+            form.process_events();
+            visible_meanwhile = form.isVisible();
+            form.show_notice(u"Plik wygenerowany poprawnie!");
+            form.append_log(u"po zamknięciu");
+            throw korvath::platform::IoError(28);
+        });
+        QVERIFY(visible_meanwhile);
+        QCOMPARE(boxes.boxes.size(), std::size_t{1});
+        QVERIFY(boxes.boxes[0].error);
+        QCOMPARE(boxes.boxes[0].text, QString::fromUtf8(korvath::platform::IoError(28).what()));
+        QCOMPARE(boxes.boxes[0].log.last(), QStringLiteral("po zamknięciu"));
+        QVERIFY(!form.isVisible());
+    }
+
+    void error_in_any_event_goes_to_error_display() {
+        RecordingPresenter boxes;
+        Thrower thrower;
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+        QCOMPARE(boxes.texts(true),
+                 QStringList{QString::fromUtf8(korvath::text::ConversionError(u"x").what())});
+    }
+
+    void progress_maximum_below_zero_is_refused() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.set_progress_maximum(400);
+        form.set_progress_position(150);
+        QVERIFY_THROWS_EXCEPTION(korvath::core::ProgressRangeError, form.set_progress_maximum(-1));
+        QCOMPARE(form.progress_maximum(), 400);
+        QCOMPARE(form.progress_position(), 150);
+        QCOMPARE(form.ProgressBar1->maximum(), 400);
+        QCOMPARE(form.ProgressBar1->value(), 150);
+        // A maximum of 0 is an empty bar, not a busy indicator.
+        form.set_progress_maximum(0);
+        form.set_progress_position(0);
+        QCOMPARE(form.progress_maximum(), 0);
+        QVERIFY(form.ProgressBar1->maximum() > form.ProgressBar1->minimum());
+        QCOMPARE(form.ProgressBar1->value(), 0);
+    }
+
+    void progress_bar_moves_only_when_it_shows() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.set_progress_maximum(70000);
+        int moves = 0;
+        connect(form.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
+        for (int i = 0; i <= 70000; i += 10) {
+            form.set_progress_position(i);
+        }
+        QVERIFY2(moves <= 1001, qPrintable(QString::number(moves)));
+        QCOMPARE(form.ProgressBar1->value(), 70000);
+    }
+
+    void log_is_exact_at_once_and_view_catches_up() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        form.run_handler([&] {
+            form.Dziennik.catch_up();
+            for (int i = 0; i < 500; ++i) {
+                form.append_log(u"linia");
+            }
+            QCOMPARE(form.Dziennik.lines().size(), 502);
+            QVERIFY(form.Dziennik.view_behind());
+            QTest::qWait(int(korvath::app::RunLog::kViewIntervalMs) + 10);
+            form.process_events();
+            QVERIFY(!form.Dziennik.view_behind());
+            form.append_log(u"ostatnia");
+        });
+        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
+        auto* bar = form.Memo1->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
+    }
+
+    void long_line_wraps_but_stays_one_line() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
+        form.run_handler([&] { form.append_log(long_line.toStdU16String()); });
+        QCOMPARE(form.Dziennik.lines().size(), 3);
+        QCOMPARE(form.Memo1->document()->blockCount(), 3);
+        const QTextBlock block = form.Memo1->document()->lastBlock();
+        QVERIFY(block.layout()->lineCount() > 1);
+    }
+
+    void style_lookup_ignores_letter_case_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("known");
+        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        }
+        QTest::newRow("empty") << QString() << false;
+        for (const char* name : {"Carbo", "Carbon ", "Grafit"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << false;
+        }
+    }
+    void style_lookup_ignores_letter_case() {
+        QFETCH(QString, name);
+        QFETCH(bool, known);
+        using korvath::app::find_style;
+        QVERIFY(find_style(u"Carbon") != nullptr);
+        QCOMPARE(find_style(name), known ? find_style(u"Carbon") : nullptr);
+    }
+
+    void style_applied_or_reported() {
+        RecordingPresenter boxes;
+        auto& app = *qApp;
+        korvath::app::apply_style_or_report(app, u"CARBON");
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(51, 51, 51));
+        QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(25, 25, 25));
+        QVERIFY(!app.styleSheet().isEmpty());
+
+        const QString sheet = app.styleSheet();
+        korvath::app::apply_style_or_report(app, u"Grafit");
+        QCOMPARE(boxes.texts(true).size(), 1);
+        QVERIFY(boxes.texts(true)[0].contains(QStringLiteral("Grafit")));
+        QCOMPARE(app.styleSheet(), sheet);
+    }
+
+    void real_boxes_show_and_close_data() {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QMessageBox::Icon>("expected_icon");
+        QTest::newRow("notice") << false << QMessageBox::NoIcon;
+        QTest::newRow("error") << true << QMessageBox::Critical;
+    }
+    void real_boxes_show_and_close() {
+        QFETCH(bool, error);
+        QFETCH(QMessageBox::Icon, expected_icon);
+        QString title, text, button;
+        QMessageBox::Icon icon{};
+        qsizetype buttons = 0;
+        bool modal = false;
+        QPoint off(100, 100);
+        bool framed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            off = off_centre(*box);
+            framed = box->frameGeometry().size() != box->size();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            button = box->buttons().value(0)->text();
+            modal = box->isModal();
+            box->buttons().value(0)->click();
+        });
+        korvath::app::QtBoxPresenter real;
+        const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
+        error ? real.error(nullptr, message) : real.notice(nullptr, message);
+        QCOMPARE(title, QStringLiteral(KORVATH_BOX_TITLE));
+        QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
+        QCOMPARE(icon, expected_icon);
+        QCOMPARE(buttons, 1);
+        QCOMPARE(button, QStringLiteral("OK"));
+        QVERIFY(modal);
+        QVERIFY(framed);
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+};
+
+int main(int argc, char** argv) {
+    TestWindow tests;
+    return run_tests(tests, argc, argv);
+}
+
+#include "window_test.moc"

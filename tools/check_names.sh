@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Fails on a name that breaks the naming rule or a statement body without braces (the root
+# .clang-tidy: clang-tidy's readability-identifier-naming and readability-braces-around-statements),
+# in every tracked source file that a Linux build compiles, with the headers of src, tests, bench,
+# tools and fuzz that they include. Runs on a fresh clone: it configures a build folder of its own
+# (build/check-names, the release preset's settings) and the fuzz preset, and makes only the files
+# the sources include (Qt's moc output); nothing is compiled. The files only the Windows build
+# compiles (*_windows.cpp, windows_*.cpp) are read with the cross compiler's headers.
+# --fix: clang-tidy puts the missing braces in (run clang-format afterwards).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+fix=
+at_once=$(nproc)
+if [ "${1:-}" = --fix ]; then
+    # One file at a time, so that two runs never rewrite one header together.
+    fix=--fix
+    at_once=1
+fi
+
+names=build/check-names
+cmake --preset release -B "$names" -DCMAKE_GLOBAL_AUTOGEN_TARGET=ON -DKORVATH_TEST_PACKAGE=OFF \
+    >/dev/null
+cmake --build "$names" --target autogen >/dev/null
+if [[ ! -f build/fuzz/compile_commands.json ]]; then
+    cmake --preset fuzz >/dev/null
+fi
+
+# "database source" for every tracked source file in a compile database; the rest is listed.
+mapfile -t jobs < <(python3 - "$root" "$names" <<'PY'
+import json, subprocess, sys
+root, names = sys.argv[1:3]
+tracked = subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True,
+                         check=True).stdout.split()
+known = {}
+for database in (names, "build/fuzz"):
+    for entry in json.load(open(f"{database}/compile_commands.json")):
+        known.setdefault(entry["file"], database)
+unchecked = []
+for name in tracked:
+    database = known.get(f"{root}/{name}")
+    if database:
+        print(database, name)
+    elif "windows" in name.rsplit("/", 1)[-1]:
+        print("windows", name)
+    else:
+        unchecked.append(name)
+if unchecked:
+    print("check_names: not compiled here, not checked:", *unchecked, file=sys.stderr)
+PY
+)
+
+# The Windows build's own files are read as the cross compiler sees them: its C++ library and
+# Windows headers, clang's own built-in headers. Without the cross compiler they are not checked.
+windows_flags=
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    windows_flags="--target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ -I$root/src -I$root/tests
+        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX $(echo |
+        x86_64-w64-mingw32-g++-posix -std=c++20 -xc++ -E -v - 2>&1 |
+        sed -n '/search starts here:/,/End of search list/s|^ \(.*/include/c++.*\)|-isystem \1|p')
+        -isystem /usr/x86_64-w64-mingw32/include"
+else
+    mapfile -t jobs < <(printf '%s\n' "${jobs[@]}" | grep -v '^windows ')
+    echo "check_names: no cross compiler (bash tools/setup.sh windows): *_windows files not checked" >&2
+fi
+export windows_flags
+
+# One clang-tidy per file, as many at once as there are cores; the diagnostics are gathered.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+start=$SECONDS
+printf '%s\n' "${jobs[@]}" | xargs -P "$at_once" -L 1 bash -c '
+    log="$0/$(echo "$2" | tr / _).log"
+    headers="^'"$root"'/(src|tests|bench|tools|fuzz)/"
+    if [ "$1" = windows ]; then
+        # shellcheck disable=SC2086
+        clang-tidy --quiet '"$fix"' --header-filter="$headers" "$2" -- $windows_flags
+    else
+        clang-tidy --quiet '"$fix"' --header-filter="$headers" -p "$1" \
+            --extra-arg=-Wno-unknown-warning-option "$2"
+    fi >"$log" 2>&1 ||
+        grep -qE "(^|: )(error|warning): " "$log" || echo "clang-tidy failed on $2" >>"$0/failed"
+    ' "$out"
+mapfile -t bad < <(cat "$out"/*.log | grep -E '^(/[^ ]+:[0-9]+:[0-9]+: )?(error|warning): ' |
+    sed -E "s|^$root/||; s/: (error|warning): /: /; s/ \[[^]]*\]$//" | sort -u)
+if ((${#bad[@]})) || [[ -f $out/failed ]]; then
+    printf '%s\n' "${bad[@]}" >&2
+    [[ -f $out/failed ]] && cat "$out/failed" >&2
+    echo "check_names: ${#bad[@]} findings (.clang-tidy; docs/architecture.md, \"Names\")" >&2
+    exit 1
+fi
+echo "check_names: names and braces of ${#jobs[@]} files checked in $((SECONDS - start)) s"

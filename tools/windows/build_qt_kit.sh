@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Builds, once, the static Qt kit that the windows preset links against: Debian's own qtbase source
+# with its security fixes, cross-built with mingw-w64 into ~/.cache/korvath. Does nothing when a kit
+# with the same configuration is already there. Prints the kit's folder on its last line.
+#
+# The kit keeps in its korvath/ folder what a release of the Windows program must carry or name:
+# the Debian source package it was built from (.dsc, .orig and .debian archives), the configure
+# line and the patches applied (build.txt), and which of Qt's attributed third-party code went
+# into which object of each static library (inventory.json, from the build's own dependency log).
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+# The kit's version matches the host Qt whose tools (moc, rcc, uic) the cross-build uses.
+deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+qt_version="${deb_version%%+*}"
+cache="$HOME/.cache/korvath"
+# The kit's folder is the one the windows preset's toolchain file lies in.
+kit="$(sed -n 's|.*"toolchainFile": *"\$env{HOME}\(/[^"]*\)/lib/cmake/Qt6/qt.toolchain.cmake".*|\1|p' \
+    "$repo/CMakePresets.json")"
+kit="$HOME$kit"
+case "$kit" in
+*"/qt-$qt_version-windows-static") ;;
+*)
+    echo "build_qt_kit: the windows preset names the kit $kit, but the host Qt is $qt_version" >&2
+    exit 1
+    ;;
+esac
+
+# Only what the program and its tests use; 3rd-party libraries bundled so the kit needs nothing
+# beside itself. Debian's source has no wintab (tablet events); INPUT_opengl=no is what really
+# turns OpenGL off; direct2d stays on because the windows platform plugin needs it.
+features=(
+    -DFEATURE_optimize_size=ON -DFEATURE_pkg_config=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+    -DFEATURE_testlib=ON -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
+    # No build path in the libraries: Qt finds its prefix from the program's folder.
+    -DFEATURE_relocatable=ON
+)
+work="$cache/qtbase-work"
+# The same bytes from any folder: source and build paths are mapped to fixed names.
+prefix_maps="-ffile-prefix-map=$work/qtbase=/qtbase -ffile-prefix-map=$work/build=/qtbase-build"
+# One build at a time: a second run waits for the first and then finds the kit up to date.
+mkdir -p "$cache"
+exec 9>"$cache/kit.lock"
+flock 9
+key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" && cat "$toolchain" &&
+    echo "prefix maps, source kept, inventory 1") | sha256sum | cut -c1-16)"
+stamp="$kit/korvath-kit.stamp"
+inventory="$kit/korvath/inventory.json"
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
+    if [ ! -f "$inventory" ] && [ -f "$work/build/build.ninja" ]; then
+        python3 "$repo/tools/windows/qt_kit_inventory.py" "$work/qtbase" "$work/build" "$inventory"
+        rm -rf "$work"
+    fi
+    if [ -f "$inventory" ]; then
+        echo "build_qt_kit: kit up to date"
+        echo "$kit"
+        exit 0
+    fi
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+# apt-get source needs the archive's source lines, the same archive and suites as the binaries.
+if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
+    src_list=/etc/apt/sources.list.d/korvath-deb-src.sources
+    sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/; /^\(Types\|URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' \
+        /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+fi
+
+rm -rf "$work"
+mkdir -p "$work/src"
+start=$(date +%s)
+(cd "$work/src" && apt-get source --download-only "qt6-base=$deb_version")
+dsc="$(ls "$work/src"/qt6-base_*.dsc | head -n1)"
+dpkg-source --skip-patches -x "$dsc" "$work/qtbase"
+# Debian's security fixes, not its packaging changes.
+patches=()
+while read -r p _; do
+    patches+=("$p")
+done < <(grep -iE '^[^#]*cve' "$work/qtbase/debian/patches/series")
+for p in "${patches[@]}"; do
+    echo "build_qt_kit: applying $p"
+    patch -d "$work/qtbase" -p1 --forward --quiet <"$work/qtbase/debian/patches/$p"
+done
+# Dates that end up in the libraries (rcc's resource times) are the Debian release's.
+SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$work/qtbase/debian/changelog" -STimestamp)"
+export SOURCE_DATE_EPOCH
+
+rm -rf "$kit"
+configure=(
+    cmake -G Ninja -S qtbase -B build
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX=KIT
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF
+    "${features[@]}"
+)
+cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$kit" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
+    -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
+    "${features[@]}"
+configured=$(date +%s)
+nice -n 10 ninja -C "$work/build" -j2
+ninja -C "$work/build" install >/dev/null
+
+# What a release needs to name and carry (see the top of this file).
+mkdir -p "$kit/korvath"
+cp "$dsc" "$work/src"/qt6-base_*.orig.tar.* "$work/src"/qt6-base_*.debian.tar.* "$kit/korvath/"
+{
+    echo "Qt $qt_version for korvath.exe: Debian's qt6-base $deb_version source package,"
+    echo "unpacked with 'dpkg-source --skip-patches -x $(basename "$dsc") qtbase',"
+    echo "then these patches from qtbase/debian/patches applied in this order (patch -p1):"
+    printf '  %s\n' "${patches[@]}"
+    echo
+    echo "Configured (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH; C and C++ flags map the source folder"
+    echo "to /qtbase and the build folder to /qtbase-build with -ffile-prefix-map) with:"
+    printf '  %s\n' "${configure[@]}"
+    echo "and built and installed with 'ninja -C build && ninja -C build install'."
+    echo "The toolchain file cmake/mingw-w64-x86_64.cmake is Korvath's own (in its source archive):"
+    sed 's/^/  | /' "$toolchain"
+} >"$kit/korvath/build.txt"
+# Stamped before the inventory, which a later run makes from the kept build if it fails here.
+echo "$key" >"$stamp"
+python3 "$repo/tools/windows/qt_kit_inventory.py" "$work/qtbase" "$work/build" "$inventory"
+end=$(date +%s)
+echo "build_qt_kit: configure $((configured - start)) s, build $((end - configured)) s," \
+    "kit $(du -sm "$kit" | cut -f1) MB"
+rm -rf "$work"
+echo "$kit"
