@@ -4,6 +4,8 @@
 // either way the event loop goes on.
 #pragma once
 
+#include "platform/settings_trace.h"
+
 #include <QApplication>
 #include <exception>
 #include <filesystem>
@@ -32,6 +34,9 @@ public:
 
 private:
     ErrorDisplay error_display_;
+    // Qt's own settings ("QtProject"), which its file dialog reads when it is made: on Windows
+    // reading alone makes their registry key, which the program's end removes again.
+    platform::SettingsTrace qt_settings_{u"Software\\QtProject"};
 };
 
 // The error's own message, as the error display shows it.
