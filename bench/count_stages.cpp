@@ -4,9 +4,9 @@
 // from the row generation inside it). Run under plain CPU it just does the work once.
 // Usage: korvath_count_stages FOLDER   (a relative name keeps the counts free of where it lies;
 // the data is written there, the area files go to FOLDER/Gotowe, all of it is left in place)
+#include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/window_port.h"
 #include "quiet_window.h"
 #include "sample_data.h"
 

@@ -258,7 +258,7 @@ TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
 // row, a byte more, a byte short of two rows, a size that is no whole number of rows, the
 // program's own), the file holds every row whole and in order.
 TEST(GenerationBuffer, EveryBufferSizeGivesTheSameFile) {
-    const std::string tail = platform::cp1250_encode(
+    const std::string tail = text::cp1250_encode(
         u";31-042;Kraków;Kraków-Śródmieście;Kraków;krakowski;małopolskie;miasto;769498\r\n");
     std::string expected = kHeaderLine + "\r\n";
     for (int i = 0; i < 1000; ++i) {
