@@ -7,8 +7,8 @@
 #include "app/version.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
-#include "platform/cp1250.h"
 #include "platform/errors.h"
+#include "platform/report_encoding.h"
 #include "platform/text.h"
 
 #include <QCheckBox>
@@ -232,7 +232,8 @@ void TForm1::Button2Click() {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(path, korvath::platform::cp1250_encode(Dziennik.text()));
+    korvath::app::write_file_replacing(path,
+                                       korvath::platform::encode_for_this_system(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }
 
