@@ -31,6 +31,11 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
         platform::write_to_device(named, bytes);
         return;
     }
+    // A file another program holds open is refused before anything is written, with the system's
+    // reason; the replacement would otherwise fail only when it takes the file's place.
+    if (const int held = platform::held_by_another(named); held != 0) {
+        throw FileCreateError(named, held);
+    }
     const QFileInfo target(path); // follows links
 
     QSaveFile file(path);

@@ -15,7 +15,8 @@ QString proposed_report_name(const QString& date_text);
 // complete, so a failure leaves the old file whole. A link is followed to what it names and the
 // target's permissions are kept. An existing file that may not be written is refused. Where no
 // temporary file may be made beside a writable file (a folder without write access), the file
-// is written directly. A target that is not a regular file (a device) is written directly.
+// is written directly. A target that is not a regular file (a device) is written directly. A file
+// that another program holds open so that it may not be replaced (Windows) is refused.
 // Errors: platform::FileCreateError when the file cannot be created, platform::IoError when
 // writing fails; both name the chosen path.
 void write_file_replacing(const QString& path, std::string_view bytes);

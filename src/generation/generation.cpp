@@ -2,6 +2,8 @@
 
 #include "locality/baza_mc.h"
 #include "platform/cp1250.h"
+#include "platform/errors.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_name.h"
 #include "platform/output_file.h"
 #include "platform/text.h"
@@ -12,7 +14,6 @@
 #include <array>
 #include <cstring>
 #include <set>
-#include <system_error>
 
 namespace korvath {
 
@@ -87,6 +88,8 @@ struct Generation::State {
     std::string header = platform::cp1250_encode(kAreaFileHeader) + "\r\n";
     // One row of the current block with suffix "000"; reused so a block allocates nothing.
     std::string row_pattern;
+    // The system's reason why this run could not make "Gotowe", or 0.
+    int output_folder_error = 0;
 };
 
 Generation::Generation(const Baza_MC& table, platform::WindowPort& window,
@@ -110,7 +113,17 @@ void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
     std::u16string name = u"kierunkowy_";
     name += kierunek;
     name += u".csv";
-    s.Plik_kierunku.open(folder_ / "Gotowe" / platform::path_from_text(name));
+    const std::filesystem::path output_folder = folder_ / "Gotowe";
+    try {
+        s.Plik_kierunku.open(output_folder / platform::path_from_text(name));
+    } catch (const platform::IoError&) {
+        // A file in a folder that could not be made: the folder's own failure tells why.
+        if (s.output_folder_error != 0 &&
+            platform::kind_of(output_folder) != platform::PathKind::kFolder) {
+            throw platform::FolderCreateError(output_folder, s.output_folder_error);
+        }
+        throw;
+    }
     if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
         s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.header);
@@ -191,12 +204,8 @@ void Generation::scan_plan() {
     Licznik_ogolny = 0;
 
     try {
-        const std::filesystem::path output_folder = folder_ / "Gotowe";
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(output_folder, ignored)) {
-            // A folder that could not be made shows up as the failure of the first area file.
-            std::filesystem::create_directory(output_folder, ignored);
-        }
+        // A folder that could not be made shows up when the first area file is opened.
+        s.output_folder_error = platform::make_folder(folder_ / "Gotowe");
 
         const platform::LineList lines =
             platform::read_text_lines(folder_ / std::filesystem::path(kPlanFile));

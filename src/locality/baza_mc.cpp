@@ -1,6 +1,7 @@
 #include "locality/baza_mc.h"
 
 #include "platform/cp1250.h"
+#include "platform/file_descriptor.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/window_port.h"
@@ -86,9 +87,7 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
                          platform::WindowPort& window) {
     const auto path = folder / "MCdb.csv";
 
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+    if (platform::kind_of(path) != platform::PathKind::kFile) {
         window.show_notice(kMissingTableNotice);
         return 0;
     }

@@ -37,6 +37,12 @@ IoError::IoError(int error_code, const std::filesystem::path& path)
             quoted(path) + ": " + system_reason(error_code) + "."),
       code_(error_code) {}
 
+IoError::IoError(const std::string& message, int error_code) : Error(message), code_(error_code) {}
+
+FolderCreateError::FolderCreateError(const std::filesystem::path& path, int error_code)
+    : IoError("Nie można utworzyć folderu " + quoted(path) + ": " + system_reason(error_code) + ".",
+              error_code) {}
+
 ListIndexError::ListIndexError(std::int64_t index, std::size_t count)
     : Error("Indeks listy poza zakresem (" + std::to_string(index) +
             "), liczba wierszy: " + std::to_string(count) + ".") {}
