@@ -1,7 +1,7 @@
 #include "app/style.h"
 
 #include "app/box_presenter.h"
-#include "platform/executable.h"
+#include "platform/text.h"
 
 #include <QApplication>
 #include <QFile>
@@ -100,24 +100,25 @@ namespace {
 bool stand_in_tahoma = false;
 }
 
-void load_tahoma() {
+std::filesystem::path load_tahoma(const std::filesystem::path& program_folder) {
     if (stand_in_tahoma || QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-        return;
+        return {};
     }
     // The copy that the portable folder carries, else the system's.
-    const std::filesystem::path folders[] = {platform::executable_folder() / "fonts",
-                                             "/usr/share/wine/fonts"};
+    const std::filesystem::path folders[] = {program_folder / "fonts", "/usr/share/wine/fonts"};
     for (const std::filesystem::path& folder : folders) {
         for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString file = QString::fromStdString((folder / name).string());
+            // The folder's name as UTF-16, whatever its letters: never through an 8-bit string.
+            const QString file = QString::fromStdU16String(platform::text_from_path(folder / name));
             if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0) {
                 stand_in_tahoma = true;
             }
         }
         if (stand_in_tahoma) {
-            return;
+            return folder;
         }
     }
+    return {};
 }
 
 QFont window_font() {
