@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(CodePages, ReportInCodePage, ::testing::ValuesIn(kCases
 // a locale of a known code page, says which one that must be.
 TEST(ReportEncoding, FollowsTheSystemCodePage) {
     const unsigned code_page = GetACP();
-    if (const char* expected = std::getenv("KORVATH_EXPECTED_ACP"))
+    if (const char* expected = std::getenv("KORVATH_EXPECTED_ACP")) {
         EXPECT_EQ(code_page, static_cast<unsigned>(std::atoi(expected)));
+    }
     EXPECT_EQ(encode_for_this_system(kLog), encode_in_code_page(kLog, code_page));
     for (const CodePageCase& c : kCases) {
-        if (c.code_page == code_page)
+        if (c.code_page == code_page) {
             EXPECT_EQ(encode_for_this_system(kLog), c.bytes);
+        }
     }
 }
 
