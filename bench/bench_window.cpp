@@ -137,8 +137,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     korvath::app::Application app(argc, argv);
-    korvath::app::prepare_application(app);
-    korvath::app::apply_style(app, u"Carbon");
+    korvath::app::prepare_program(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

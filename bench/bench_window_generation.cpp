@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     korvath::app::Application app(argc, argv);
-    korvath::app::prepare_application(app);
-    korvath::app::apply_style(app, u"Carbon");
+    korvath::app::prepare_program(app);
 
     const korvath::testing::TempDir dir;
     const fs::path& folder = dir.path();

@@ -16,6 +16,9 @@ packages=(
     fonts-wine fonts-dejavu-core qt6-translations-l10n
     # the desktop test: a virtual display, input, clipboard, screenshots
     xvfb xauth xdotool xclip x11-utils imagemagick
+    # the desktop test through the accessibility bus: a private session bus, the AT-SPI bus and
+    # its registry, Python's AT-SPI bindings
+    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     # rendering the icon's PNGs (tools/make_icons.sh)
     librsvg2-bin
 )

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/box_presenter.h"
+#include "app/placement.h"
 #include "app/report_file.h"
 #include "app/style.h"
 #include "app/version.h"
@@ -18,15 +19,15 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
@@ -74,7 +75,6 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)) {
     Form1 = this;
     build_controls();
-    center_on_screen();
 
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
@@ -86,6 +86,11 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
 }
 
 TForm1::~TForm1() {
+    // Qt's file dialog writes its history, last folder and view to the user's settings when it is
+    // destroyed (QtProject.conf; HKEY_CURRENT_USER\Software\QtProject on Windows), and has no
+    // switch against it. Nothing of the window may outlive the program, so the dialog leaves the
+    // window undestroyed here and is freed with the process.
+    SaveDialog1->setParent(nullptr);
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -109,10 +114,15 @@ void TForm1::build_controls() {
         w->setParent(client_area);
         w->setGeometry(geometry);
     };
+    // A label is as wide as its text, as high as laid out, its text at the top.
+    const auto fit_width = [](QLabel* label) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->resize(label->sizeHint().width(), label->height());
+    };
 
     place(Label1, "Label1", {16, 5, 109, 13});
     Label1->setText(QStringLiteral("Wybierz operatora:"));
-    Label1->adjustSize();
+    fit_width(Label1);
     // Screen readers name a control after its buddy label; the captions carry no shortcut mark.
     Label1->setBuddy(ComboBox1);
 
@@ -135,7 +145,7 @@ void TForm1::build_controls() {
 
     place(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
-    Label2->adjustSize();
+    fit_width(Label2);
     Label2->setBuddy(Memo1);
 
     place(Memo1, "Memo1", {16, 64, 721, 281});
@@ -181,20 +191,24 @@ void TForm1::build_controls() {
     // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".
     SaveDialog1->setLabelText(QFileDialog::Accept, QStringLiteral("&Zapisz"));
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    // One file type, shown by its name alone.
+    SaveDialog1->setOption(QFileDialog::HideNameFilterDetails);
     SaveDialog1->setNameFilter(QStringLiteral("Pliki tekstowe (*.txt)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog1->setSizeGripEnabled(true);
+    // What another Qt program left in the user's settings does not change this dialog.
+    SaveDialog1->setViewMode(QFileDialog::Detail);
+    SaveDialog1->setHistory({});
 }
 
-void TForm1::center_on_screen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window opens centred; where the user moves it afterwards is theirs.
+    if (!placed_) {
+        placed_ = true;
+        korvath::app::centre_on_primary_screen(*this);
     }
-    const QRect desktop = screen->geometry();
-    move(desktop.left() + std::max(0, (desktop.width() - width()) / 2),
-         desktop.top() + std::max(0, (desktop.height() - height()) / 2));
 }
 
 void TForm1::FormCreate() {

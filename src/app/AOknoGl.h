@@ -85,11 +85,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void apply_progress_maximum(int maximum) override;
     void build_controls();
-    void center_on_screen();
     void show_progress();
 
     korvath::Baza_MC& table_;
@@ -102,6 +102,7 @@ private:
     int running_handlers_ = 0;
     QElapsedTimer since_events_; // since the event queue was last looked at
     bool close_requested_ = false;
+    bool placed_ = false;
 };
 
 // The one main window: set while a TForm1 exists.

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/AOknoGl.h"
 #include "app/box_presenter.h"
 #include "app/style.h"
 #include "platform/executable.h"
@@ -7,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 
 namespace korvath::app {
@@ -70,6 +72,25 @@ void prepare_application(QApplication& app) {
     load_tahoma(program_folder);
     QApplication::setFont(window_font());
     app.setWindowIcon(program_icon());
+}
+
+void prepare_program(QApplication& app) {
+    prepare_application(app);
+    apply_style_or_report(app, u"Carbon");
+}
+
+std::unique_ptr<TForm1> open_main_window(Application& app, Baza_MC& table,
+                                         std::filesystem::path folder) {
+    auto window = std::make_unique<TForm1>(table, std::move(folder));
+    app.set_error_display([shown = QPointer<TForm1>(window.get())](const std::exception_ptr& e) {
+        if (shown) {
+            shown->show_error(e);
+        } else {
+            error_display(e, nullptr);
+        }
+    });
+    window->show();
+    return window;
 }
 
 } // namespace korvath::app

@@ -8,8 +8,14 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TForm1;
+
+namespace korvath {
+class Baza_MC;
+} // namespace korvath
 
 namespace korvath::app {
 
@@ -44,5 +50,14 @@ QString load_qt_polish(QApplication& app, const std::filesystem::path& program_f
 // What every start of the window needs: the application title, Qt's texts in Polish, the window
 // font (with the metric-compatible Tahoma where the system lacks one) and the program's icon.
 void prepare_application(QApplication& app);
+
+// The program's start before its main window, as main() and the window tests both run it:
+// prepare_application, then the carried style "Carbon" (an error box when it is missing).
+void prepare_program(QApplication& app);
+
+// Creates the main window on the table for the program's folder, sends the errors that leave the
+// handling of an event to its error display while it exists, and shows it.
+std::unique_ptr<TForm1> open_main_window(Application& app, Baza_MC& table,
+                                         std::filesystem::path folder);
 
 } // namespace korvath::app

@@ -1,10 +1,10 @@
 #include "app/box_presenter.h"
 
+#include "app/placement.h"
+
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 namespace korvath::app {
 
@@ -13,22 +13,27 @@ namespace {
 QtBoxPresenter real_presenter;
 BoxPresenter* current = &real_presenter;
 
+// The box belongs to the screen, not to the window: it opens in the screen's middle. Its size is
+// settled only as it is shown.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centre_on_primary_screen(*this);
+    }
+};
+
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(parent);
+    CentredBox box(parent);
     box.setWindowTitle(kApplicationTitle);
     box.setIcon(icon);
     box.setTextFormat(Qt::PlainText);
     box.setText(box_text(text));
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setWindowModality(Qt::ApplicationModal);
-    // The box belongs to the screen, not to the window: it opens in the screen's middle.
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        QRect frame(QPoint(), box.sizeHint());
-        frame.moveCenter(area.center());
-        box.move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
-    }
     box.exec();
 }
 

@@ -2,7 +2,6 @@
 // Usage: korvath_screenshot INPUT_FOLDER OUTPUT.png (run with QT_QPA_PLATFORM=offscreen).
 #include "app/AOknoGl.h"
 #include "app/application.h"
-#include "app/style.h"
 #include "locality/baza_mc.h"
 
 #include <QPushButton>
@@ -15,12 +14,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     korvath::app::Application app(argc, argv);
-    korvath::app::prepare_application(app);
-    korvath::app::apply_style_or_report(app, u"Carbon");
+    korvath::app::prepare_program(app);
 
     static korvath::Baza_MC table;
-    TForm1 window(table, argv[1]);
-    window.show();
+    const auto shown = korvath::app::open_main_window(app, table, argv[1]);
+    TForm1& window = *shown;
     const QString file = QString::fromLocal8Bit(argv[2]);
     int result = 1;
     // Grabbed once the start-up load has enabled the commands.

@@ -102,9 +102,10 @@ struct Started {
     std::unique_ptr<korvath::Baza_MC> table = std::make_unique<korvath::Baza_MC>();
     std::unique_ptr<TForm1> window;
 
+    // Opens the window as the program does.
     void start() {
-        window = std::make_unique<TForm1>(*table, dir.path().toStdString());
-        window->show();
+        auto& app = static_cast<korvath::app::Application&>(*QCoreApplication::instance());
+        window = korvath::app::open_main_window(app, *table, dir.path().toStdU16String());
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Waits for the start-up load to end as it should, with the commands enabled.
@@ -113,10 +114,18 @@ struct Started {
     }
 };
 
+// The user's settings folder for a test program (Qt's settings on Linux live there); the
+// program must leave it empty.
+inline QString test_config_home() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
 inline int run_tests(QObject& tests, int argc, char** argv) {
+    // Set before Qt first looks for its settings, which it does once.
+    const QTemporaryDir config_home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_home.path()));
     korvath::app::Application app(argc, argv);
-    korvath::app::prepare_application(app);
-    korvath::app::apply_style(app, u"Carbon");
+    korvath::app::prepare_program(app);
     // The tests look at the windows after they close.
     QApplication::setQuitOnLastWindowClosed(false);
     return QTest::qExec(&tests, argc, argv);

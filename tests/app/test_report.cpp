@@ -4,6 +4,7 @@
 
 #include "app/report_file.h"
 #include "platform/errors.h"
+#include "support/full_device.h"
 
 #include <QDate>
 #include <QDir>
@@ -351,20 +352,26 @@ private slots:
     }
 
     void write_to_full_device_gives_write_error() {
-        if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
-            QSKIP("no /dev/full here");
-        }
         start({});
+        // A full-disk node of the test's own: a save that mistook the device for a file would
+        // put a regular file in its place, and so must never be pointed at /dev/full itself.
+        const korvath::testing::FullDevice device(
+            std::filesystem::path(program_->dir.path().toStdString()));
+        if (!device.available()) {
+            QSKIP(device.why_not().c_str());
+        }
+        const QString node = QString::fromStdString(device.path().string());
         boxes_->answer = program_->path("pelny.txt");
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), boxes_->answer));
+        QVERIFY(QFile::link(node, boxes_->answer));
         save();
         QCOMPARE(boxes_->boxes.size(), std::size_t{1});
-        QVERIFY(boxes_->texts(true).value(0).contains(reason(ENOSPC)));
-        QCOMPARE(QFileInfo(boxes_->answer).symLinkTarget(), QStringLiteral("/dev/full"));
         // Still the device, not a regular file put in its place.
-        struct stat st {};
-        QCOMPARE(::stat("/dev/full", &st), 0);
-        QVERIFY(S_ISCHR(st.st_mode));
+        QVERIFY(device.still_device());
+        QCOMPARE(QFileInfo(boxes_->answer).symLinkTarget(), node);
+        QVERIFY2(
+            boxes_->texts(true).value(0).contains(reason(ENOSPC)),
+            qPrintable(QStringLiteral("errors: [%1], notices: [%2]")
+                           .arg(boxes_->texts(true).join(u'|'), boxes_->texts(false).join(u'|'))));
     }
 
     void failed_write_keeps_older_file() {

@@ -5,10 +5,14 @@
 
 #include "platform/errors.h"
 
+#include "app/placement.h"
+
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +20,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -33,6 +40,44 @@ public:
         return QObject::event(e);
     }
 };
+
+// The brightest colour drawn in a rectangle of a widget (all of it when empty): the text's own
+// colour where light text lies on a darker face.
+QColor brightest(QWidget* w, QRect part = {}) {
+    const QImage image = w->grab(part.isEmpty() ? w->rect() : part).toImage();
+    QColor result(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > result.red() + result.green() + result.blue()) {
+                result = c;
+            }
+        }
+    }
+    return result;
+}
+
+QColor pixel(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
+
+bool draws(QWidget* w, const QColor& colour) {
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// How far a window's frame is from the primary screen's middle, in pixels on each axis.
+QPoint off_centre(const QWidget& w) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return w.frameGeometry().center() - screen.center();
+}
 
 // A QString column and one row per text, each row named by its text.
 void text_rows(const char* column, std::initializer_list<const char*> texts) {
@@ -85,12 +130,222 @@ private slots:
 
         QCOMPARE(form.centralWidget()->size(), QSize(753, 410));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!form.windowIcon().isNull());
+        const Qt::WindowFlags flags = form.windowFlags();
+        for (const Qt::WindowType hint :
+             {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowCloseButtonHint}) {
+            QVERIFY2(flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+        }
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QList<QSize> sizes = form.windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{24, 24}, {32, 32}, {48, 48}, {128, 128}, {256, 256}}));
 
         QCOMPARE(form.findChild<QFileDialog*>(QStringLiteral("SaveDialog1")), form.SaveDialog1);
         QCOMPARE(form.findChild<QTimer*>(QStringLiteral("AutoRun")), form.AutoRun);
+    }
+
+    // Every text the user sees, written out here rather than taken from the constants that make
+    // them: a new version changes this test on purpose.
+    void visible_texts() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QStringList items;
+        for (int i = 0; i < form.ComboBox1->count(); ++i) {
+            items << form.ComboBox1->itemText(i);
+        }
+        const auto* types =
+            form.SaveDialog1->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types != nullptr);
+        QStringList shown_types;
+        for (int i = 0; i < types->count(); ++i) {
+            shown_types << types->itemText(i);
+        }
+        const std::pair<QString, QString> texts[] = {
+            {form.windowTitle(), QStringLiteral("Korvath - by Quillmark Lunnvik - 2.0.2")},
+            {form.Dziennik.lines().value(0),
+             QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2")},
+            {form.Dziennik.lines().value(1),
+             QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut...")},
+            {form.Label1->text(), QStringLiteral("Wybierz operatora:")},
+            {form.Label2->text(), QStringLiteral("Logi procesu generowania numerów:")},
+            {form.Button1->text(),
+             QStringLiteral("Generuj plik bazy danych numerów telefonicznych")},
+            {form.Button2->text(), QStringLiteral("Zapisz podsumowanie")},
+            {form.CheckBox1->text(), QStringLiteral("Zapisuj tylko te rekordy, dla których "
+                                                    "poprawnie dopasowano kody pocztowe")},
+            {items.join(QLatin1Char('|')),
+             QStringLiteral("Orange Polska S.A.|Telefonia Dialog Sp. z o.o.|Netia S.A.")},
+            {form.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A.")},
+            {form.SaveDialog1->windowTitle(), QStringLiteral("Zapisz raport generowania do pliku")},
+            {shown_types.join(QLatin1Char('|')), QStringLiteral("Pliki tekstowe")},
+        };
+        for (const auto& [shown, written] : texts) {
+            QCOMPARE(shown, written);
+        }
+        QCOMPARE(form.SaveDialog1->nameFilters(),
+                 QStringList{QStringLiteral("Pliki tekstowe (*.txt)")});
+    }
+
+    // The Carbon colours, sampled from the window as drawn: faces at a spot without text, text
+    // as the brightest colour of its control.
+    void carbon_colours() {
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(3));
+        s.start();
+        TForm1& form = *s.window;
+        QPushButton* button = form.Button1;
+        QCheckBox* check = form.CheckBox1;
+        QStyleOptionButton check_option;
+        check_option.initFrom(check);
+        const QRect check_text =
+            check->style()->subElementRect(QStyle::SE_CheckBoxContents, &check_option, check);
+        const QColor white(255, 255, 255);
+        // The mouse over a control, through the window system's own events; away from it again.
+        const auto hot = [&form](QWidget* w, bool on) {
+            const QPoint at = on ? w->mapTo(&form, w->rect().center()) : QPoint(4, 4);
+            QTest::mouseMove(form.windowHandle(), at);
+        };
+
+        QCOMPARE(brightest(button), QColor(128, 128, 128)); // disabled
+        QVERIFY(s.wait_ready());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Memo1->setFocus();
+        // The mouse enters the window before it moves over a control.
+        hot(form.centralWidget(), false);
+        const std::tuple<const char*, std::function<QColor()>, QColor> roles[] = {
+            {"window",
+             [&] {
+                 return pixel(form.centralWidget(), {4, 4});
+             },
+             QColor(51, 51, 51)},
+            {"field",
+             [&] {
+                 return pixel(form.Memo1->viewport(), {8, form.Memo1->viewport()->height() - 8});
+             },
+             QColor(25, 25, 25)},
+            {"button face",
+             [&] {
+                 return pixel(button, {6, button->height() / 2});
+             },
+             QColor(58, 58, 58)},
+            {"button text at rest", [&] { return brightest(button); }, QColor(192, 192, 192)},
+            {"button text hot",
+             [&] {
+                 hot(button, true);
+                 const QColor c = brightest(button);
+                 hot(button, false);
+                 return c;
+             },
+             white},
+            {"button text pressed",
+             [&] {
+                 button->setDown(true);
+                 const QColor c = brightest(button);
+                 button->setDown(false);
+                 return c;
+             },
+             white},
+            {"button text focused",
+             [&] {
+                 button->setFocus();
+                 const QColor c = brightest(button);
+                 form.Memo1->setFocus();
+                 return c;
+             },
+             white},
+            {"label", [&] { return brightest(form.Label1); }, white},
+            {"check box at rest", [&] { return brightest(check, check_text); },
+             QColor(192, 192, 192)},
+            {"check box hot",
+             [&] {
+                 hot(check, true);
+                 const QColor c = brightest(check, check_text);
+                 hot(check, false);
+                 return c;
+             },
+             white},
+            {"log text", [&] { return brightest(form.Memo1->viewport()); }, QColor(234, 234, 234)},
+        };
+        QStringList wrong;
+        for (const auto& [role, sample, colour] : roles) {
+            const QColor seen = sample();
+            if (seen != colour) {
+                wrong << QStringLiteral("%1 %2, expected %3")
+                             .arg(QString::fromLatin1(role), seen.name(), colour.name());
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        form.Memo1->selectAll();
+        QVERIFY(draws(form.Memo1->viewport(), QColor(38, 90, 114)));
+    }
+
+    // The frame, title bar included, in the screen's middle; the screen's left and top edge hold
+    // a window larger than the screen.
+    void opens_centred_by_its_frame() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QVERIFY(form.frameGeometry().size() != form.size());
+        const QPoint off = off_centre(form);
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+    }
+
+    void frame_position_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(759, 441) << QPoint(580, 319);
+        QTest::newRow("second screen")
+            << QRect(1920, 100, 1280, 1024) << QSize(759, 441) << QPoint(2180, 391);
+        QTest::newRow("as large") << QRect(0, 0, 759, 441) << QSize(759, 441) << QPoint(0, 0);
+        QTest::newRow("too small") << QRect(0, 0, 640, 400) << QSize(759, 441) << QPoint(0, 0);
+        QTest::newRow("too small, moved")
+            << QRect(-640, 50, 640, 400) << QSize(759, 441) << QPoint(-640, 50);
+    }
+    void frame_position() {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, position);
+        QCOMPARE(korvath::app::centred_frame_position(screen, frame), position);
+    }
+
+    // The save dialog, used and gone with its window, leaves nothing in the user's settings.
+    void nothing_kept_between_runs() {
+        RecordingPresenter boxes;
+        {
+            Started s;
+            s.start();
+            QVERIFY(s.wait_ready());
+            boxes.answer = s.path("raport.txt");
+            s.window->Button2->click();
+            QCOMPARE(boxes.dialogs, 1);
+        }
+        QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).allKeys(),
+                 QStringList{});
+        QCOMPARE(QDir(test_config_home())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    void log_text_selectable_and_copyable() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(form.Memo1->verticalScrollBar()->isVisible());
+        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        form.Memo1->selectAll();
+        form.Memo1->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 form.Dziennik.lines().join(QLatin1Char('\n')));
     }
 
     // Labels size themselves to their text, which in Tahoma is about the laid-out width: their
@@ -108,8 +363,8 @@ private slots:
         row("CheckBox1", {16, 351, 465, 17});
         row("Button2", {576, 351, 161, 21});
         row("ProgressBar1", {16, 385, 721, 17});
-        row("Label1", {16, 5, 109, 0}, true);
-        row("Label2", {16, 49, 206, 0}, true);
+        row("Label1", {16, 5, 109, 13}, true);
+        row("Label2", {16, 49, 206, 13}, true);
     }
     void control_places() {
         QFETCH(QString, name);
@@ -121,14 +376,16 @@ private slots:
         QVERIFY2(w != nullptr, qPrintable(name));
         if (sized_by_text) {
             QCOMPARE(w->pos(), place.topLeft());
+            QCOMPARE(w->height(), place.height());
             QVERIFY2(std::abs(w->width() - place.width()) <= 8,
                      qPrintable(QString::number(w->width())));
-            return;
+        } else {
+            QCOMPARE(w->geometry(), place);
         }
-        QCOMPARE(w->geometry(), place);
         const QFontInfo font(w->font());
         QCOMPARE(font.family(), QStringLiteral("Tahoma"));
         QVERIFY(font.bold());
+        QCOMPARE(font.pixelSize(), 11);
     }
 
     void caption_fits_its_control_data() { text_rows("name", {"Button1", "Button2", "CheckBox1"}); }
@@ -545,9 +802,13 @@ private slots:
         QMessageBox::Icon icon{};
         qsizetype buttons = 0;
         bool modal = false;
+        QPoint off(100, 100);
+        bool framed = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
+            off = off_centre(*box);
+            framed = box->frameGeometry().size() != box->size();
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
@@ -565,6 +826,9 @@ private slots:
         QCOMPARE(buttons, 1);
         QCOMPARE(button, QStringLiteral("OK"));
         QVERIFY(modal);
+        QVERIFY(framed);
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
     }
 };
 

@@ -9,6 +9,9 @@
 # Text goes into the dialog through the clipboard, never typed: typed letters outside the
 # keyboard map (the report path's Polish letters) can be dropped.
 # With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
+# E2E_PROGRAM_ARGUMENTS: arguments to start the program with (it must behave as without them).
+# E2E_WINDOW_SHOT: where to keep a picture of the main window after the report was saved;
+# E2E_SAME_LOOK_AS: a picture that the window must then match pixel for pixel.
 set -eEuo pipefail
 
 program=$1
@@ -158,10 +161,12 @@ place_program() {
     fi
 }
 
-# Starts the program in its folder, in the locale given (default: the script's own).
+read -r -a program_arguments <<<"${E2E_PROGRAM_ARGUMENTS:-}"
+# Starts the program in its folder, in the locale given (default: the environment's own).
 start_program() {
     local folder=$1 locale=${2:-$own_locale}
-    LANG=$locale LC_ALL=$locale "${launcher[@]}" "$folder/$exe" >"$work/app.log" 2>&1 &
+    LANG=$locale LC_ALL=$locale "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" \
+        >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -198,6 +203,9 @@ unset QT_QPA_PLATFORM
 # the script itself counts characters in UTF-8.
 own_locale=${LC_ALL:-${LANG:-C.UTF-8}}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The user's settings folder, which a run must leave empty.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME"
 
 # The report expected in a code page: the sample run's Windows-1250 report converted as the
 # system converts it (a letter the code page lacks becomes its base letter, else "?"), behind the
@@ -262,6 +270,16 @@ type_text() {
     fail "typed [$text], the file-name field holds [$got]"
 }
 
+# Keys of the user's registry that the program or Qt might write for it (nothing may be kept
+# between runs).
+program_keys() {
+    wine reg query 'HKCU\Software' 2>/dev/null | tr -d '\r' | grep -iE 'QtProject|Trolltech|Velmora|korvath' || true
+}
+if ((${#launcher[@]})); then
+    # Left by earlier programs in this prefix (the window tests), not by this one.
+    for key in $(program_keys); do wine reg delete "$key" /f >/dev/null 2>&1 || true; done
+fi
+
 # One journey: the program in FOLDER (under the work folder) started in LOCALE, a run on the
 # sample inputs, the report saved into the same folder with its path entered by INPUT
 # (clipboard or typed); with CHECK_NAME the proposed name must be "raport_" + the date with dots.
@@ -313,8 +331,29 @@ save_journey() {
     box=$(wait_window Velmora 10) || fail "no notice after saving the report"
     step="accept the saved notice in $locale"
     accept_box "$box"
+    step="the window's look"
+    if [ "$row_index" = 0 ] && [ -n "${E2E_WINDOW_SHOT:-}${E2E_SAME_LOOK_AS:-}" ]; then
+        # Until the box's closing has been drawn, the window may still show it.
+        sleep 1
+        timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
+            fail "no picture of the main window"
+        [ -z "${E2E_WINDOW_SHOT:-}" ] || cp "$shots/window.png" "$E2E_WINDOW_SHOT"
+        if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
+            differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
+            [ "$differing" = 0 ] ||
+                fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
+        fi
+    fi
     step="close after saving in $locale"
     close_and_check_exit "$main"
+    step="nothing kept in $locale"
+    [ -z "$(ls -A "$XDG_CONFIG_HOME")" ] ||
+        fail "the run left files in the user's settings folder: $(ls -A "$XDG_CONFIG_HOME")"
+    if ((${#launcher[@]})); then
+        local left
+        left=$(program_keys)
+        [ -z "$left" ] || fail "the run left keys in the user's registry: $left"
+    fi
 
     # --- what the journey left on disk
     step="check the files of $locale"
@@ -335,16 +374,6 @@ save_journey() {
     echo "e2e: $locale, code page $code_page, ${#app} characters deep, path $input: passed"
 }
 
-# Keys of the user's registry that the program or Qt might write for it (nothing may be kept
-# between runs).
-program_keys() {
-    wine reg query 'HKCU\Software' 2>/dev/null | tr -d '\r' | grep -iE 'QtProject|Trolltech|Velmora|korvath' || true
-}
-if ((${#launcher[@]})); then
-    # Left by earlier programs in this prefix (the window tests), not by this one.
-    for key in $(program_keys); do wine reg delete "$key" /f >/dev/null 2>&1 || true; done
-fi
-
 # --- the journeys: one row a locale, a folder and how the report's path is entered. Under wine
 # the Polish locale (code page 1250, dates with dots) from a folder of Polish, Cyrillic and CJK
 # letters deeper than 260 characters, its path pasted (typed letters outside the X key map would
@@ -361,9 +390,13 @@ if ((${#launcher[@]})); then
 else
     journeys=("$own_locale|app|clipboard|")
 fi
+# One row is enough where the journey shows something else (Qt's arguments, the unpacked archive).
+[ -z "${E2E_ONE_JOURNEY:-}" ] || journeys=("${journeys[0]}")
+row_index=0
 for row in "${journeys[@]}"; do
     IFS='|' read -r locale folder input check_name <<<"$row"
     save_journey "$locale" "$folder" "$input" "$check_name"
+    row_index=$((row_index + 1))
 done
 
 # --- journey 2: no MCdb.csv: the notice, then the window is ready (the save dialog opens)
@@ -392,11 +425,5 @@ done
 step="close without MCdb.csv"
 close_and_check_exit "$main"
 [ ! -e "$bare/Gotowe" ] || fail "a start without generating created Gotowe"
-
-if ((${#launcher[@]})); then
-    step="the user's registry after the journeys"
-    left=$(program_keys)
-    [ -z "$left" ] || fail "the program left keys in the user's registry: $left"
-fi
 
 echo "e2e: $((${#journeys[@]} + 1)) passed, 0 failed"

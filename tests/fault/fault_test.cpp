@@ -1,6 +1,7 @@
-// Faults made with real files: folders and sockets where files belong, links to /dev/full and to a
-// file whose read fails, and a write that runs into the file-size limit. Each must end the step
-// with a clear error, keep what was written before, leak no descriptor and leave the core usable.
+// Faults made with real files: folders and sockets where files belong, links to a full-disk device
+// and to a file whose read fails, and a write that runs into the file-size limit. Each must end the
+// step with a clear error, keep what was written before, leak no descriptor and leave the core
+// usable.
 #include "generation/generation.h"
 
 #include "locality/baza_mc.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "support/child_process.h"
 #include "support/fake_window.h"
+#include "support/full_device.h"
 #include "support/generation_run.h"
 #include "support/temp_dir.h"
 
@@ -263,11 +265,12 @@ TEST_F(Run, AreaFileNameTakenByAFolderKeepsTheEarlierAreaWhole) {
 }
 
 TEST_F(Run, AreaFileOnAFullDisk) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     write_plan({block("1111", "12"), block("2222", "22")});
     fs::create_directory(output_folder());
-    fs::create_symlink("/dev/full", area_path("22"));
+    const korvath::testing::FullDevice device(dir.path());
+    if (!device.available())
+        GTEST_SKIP() << device.why_not();
+    fs::create_symlink(device.path(), area_path("22"));
 
     // The rows fit the buffer, so the full disk shows when the file is written out at the end.
     const auto error = run_failing<platform::IoError>();

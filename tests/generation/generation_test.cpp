@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "support/crlf_lines.h"
+#include "support/full_device.h"
 #include "support/generation_run.h"
 
 #include <algorithm>
@@ -396,13 +397,14 @@ TEST_F(Failure, OutputFolderThatCannotBeMade) {
     EXPECT_TRUE(window.log.empty());
 }
 
-#if !defined(_WIN32) // /dev/full
+#if !defined(_WIN32) // a full-disk device
 TEST_F(Failure, FailedWriteCountsOnlyRowsThatReachedTheBuffer) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
     fs::create_directory(output_folder());
-    fs::create_symlink("/dev/full", output_folder() / "kierunkowy_12.csv");
+    const korvath::testing::FullDevice device(dir.path());
+    if (!device.available()) {
+        GTEST_SKIP() << device.why_not();
+    }
+    fs::create_symlink(device.path(), output_folder() / "kierunkowy_12.csv");
     const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
     EXPECT_EQ(e.code(), ENOSPC);
     // A 4096-byte buffer holds the header and some rows of 11 bytes, never the whole block.

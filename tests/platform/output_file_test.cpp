@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/output_file.h"
+#include "support/full_device.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -103,13 +104,15 @@ TEST(OutputFile, OpenInMissingFolderNamesFileAndReason) {
     EXPECT_THROW(file.write("x"), IoError);
 }
 
-#if !defined(_WIN32) // /dev/full
+#if !defined(_WIN32) // a full-disk device
 TEST(OutputFile, FailedWriteOutLeavesFileOpenUntilAbandoned) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const korvath::testing::FullDevice device(dir.path());
+    if (!device.available()) {
+        GTEST_SKIP() << device.why_not();
     }
     OutputFile file(8);
-    file.open("/dev/full");
+    file.open(device.path());
     file.write("1234");
     try {
         file.close();
