@@ -43,7 +43,8 @@ private slots:
         QVERIFY(QDir(folder).mkdir(QStringLiteral("translations")));
         const QString catalogue = folder + QStringLiteral("/translations/qtbase_pl.qm");
         QVERIFY(QFile::copy(QStringLiteral(KORVATH_QT_POLISH), catalogue));
-        QCOMPARE(korvath::app::load_qt_polish(*qApp, native(folder)), catalogue);
+        QCOMPARE(QDir::fromNativeSeparators(korvath::app::load_qt_polish(*qApp, native(folder))),
+                 catalogue);
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
                  QStringLiteral("Szukaj w:"));
     }

@@ -36,6 +36,9 @@ if [ "${E2E_WINE:-}" = 1 ]; then
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
+    # Wine's own desktop menus, which it writes into the user's settings folder when a program
+    # first runs in another locale, are not the program's doing.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 fi
 step="start"
 
@@ -165,6 +168,9 @@ read -r -a program_arguments <<<"${E2E_PROGRAM_ARGUMENTS:-}"
 # Starts the program in its folder, in the locale given (default: the environment's own).
 start_program() {
     local folder=$1 locale=${2:-$own_locale}
+    # A wine server keeps the user's regional formats of the locale it was started in for every
+    # program that joins it: each start waits until the last one's server has ended.
+    if ((${#launcher[@]})); then wineserver -w; fi
     LANG=$locale LC_ALL=$locale "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" \
         >"$work/app.log" 2>&1 &
     app_pid=$!
@@ -234,6 +240,7 @@ EOF_PY
 # registry at each start from the locale. Linux has none; the report is Windows-1250 there.
 code_page_of() {
     if ((${#launcher[@]})); then
+        wineserver -w
         LANG=$1 LC_ALL=$1 wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' \
             /v ACP 2>/dev/null | awk '$1 == "ACP" {print $3}' | tr -d '\r'
     else
@@ -281,7 +288,7 @@ if ((${#launcher[@]})); then
 fi
 
 # One journey: the program in FOLDER (under the work folder) started in LOCALE, a run on the
-# sample inputs, the report saved into the same folder with its path entered by INPUT
+# sample inputs, the report saved beside FOLDER's first part with its path entered by INPUT
 # (clipboard or typed); with CHECK_NAME the proposed name must be "raport_" + the date with dots.
 # Afterwards the area files and the report (in the locale's code page) are checked byte for byte.
 save_journey() {
@@ -308,7 +315,9 @@ save_journey() {
     accept_box "$box"
 
     step="save the report in $locale"
-    local report="$app/raporty z dnia/raport_łódź.txt"
+    # Beside the folder's first part: under wine the save dialog cuts a path entered past about
+    # 255 bytes (the deep folder itself is written into by the test_folders suite).
+    local report="$work/${folder%%/*}/raporty z dnia/raport_łódź.txt"
     mkdir -p "$(dirname "$report")"
     local today
     today=$(date +%d.%m.%Y)
@@ -318,7 +327,13 @@ save_journey() {
         local proposed
         proposed=$(field_text "$dialog")
         # A save just after midnight may see the next day.
-        [ "$proposed" = "raport_$today.txt" ] || [ "$proposed" = "raport_$(date +%d.%m.%Y).txt" ] ||
+        # Day without or with a leading zero (wine's Polish short date has none, Windows' has).
+        [[ "$proposed" =~ ^raport_0?([0-9]+)\.([0-9]{2})\.([0-9]{4})\.txt$ ]] ||
+            fail "the proposed name is [$proposed], expected [raport_$today.txt]"
+        local named
+        named=$(printf '%02d.%s.%s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}")
+        # A save just after midnight may see the next day.
+        [ "$named" = "$today" ] || [ "$named" = "$(date +%d.%m.%Y)" ] ||
             fail "the proposed name is [$proposed], expected [raport_$today.txt]"
     fi
     if [ "$input" = typed ]; then
@@ -350,9 +365,15 @@ save_journey() {
     [ -z "$(ls -A "$XDG_CONFIG_HOME")" ] ||
         fail "the run left files in the user's settings folder: $(ls -A "$XDG_CONFIG_HOME")"
     if ((${#launcher[@]})); then
-        local left
-        left=$(program_keys)
-        [ -z "$left" ] || fail "the run left keys in the user's registry: $left"
+        local key left=""
+        for key in $(program_keys); do
+            # Qt's settings in the registry make an empty HKCU\Software\QtProject\
+            # OrganizationDefaults when the file dialog merely reads them; a value, or a key
+            # of the program's own name, would be something kept.
+            if grep -qiE 'Velmora|korvath' <<<"$key"; then left+="$key "; fi
+            left+=$(wine reg query "$key" /s 2>/dev/null | tr -d '\r' | grep 'REG_' || true)
+        done
+        [ -z "$left" ] || fail "the run left in the user's registry: $left"
     fi
 
     # --- what the journey left on disk
