@@ -1,7 +1,9 @@
 // A full-scale generation run through the window (offscreen, pending events processed after every
 // plan line, the progress bar moved, every log line appended) beside the same run in the core
 // with a window that does nothing, alternating which goes first.
-// Usage: bench_window_generation [ROUNDS]   (the data is made in a temporary folder and removed)
+// Usage: bench_window_generation [ROUNDS [DATA_DIR]]   (without DATA_DIR, the generator's full
+// data is made in a temporary folder and removed; the Windows build has no generator and needs
+// a DATA_DIR holding MCdb.csv and T1-PSTN.xml, whose "Gotowe" it removes at the end)
 #include "app/AOknoGl.h"
 #include "app/application.h"
 #include "app/box_presenter.h"
@@ -11,8 +13,10 @@
 #include "platform/errors.h"
 #include "platform/window_port.h"
 #include "quiet_window.h"
-#include "sample_data.h"
 #include "support/temp_dir.h"
+#if !defined(_WIN32)
+#include "sample_data.h"
+#endif
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -22,9 +26,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -48,9 +60,32 @@ public:
 // into the page cache, which scatters threefold from round to round on this machine and is the
 // same work on both sides; what the window adds is user time.
 double cpu_seconds() {
+#if defined(_WIN32)
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    return static_cast<double>((static_cast<unsigned long long>(user.dwHighDateTime) << 32) |
+                               user.dwLowDateTime) /
+           1e7;
+#else
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+#endif
+}
+
+// Peak memory of this process in MB.
+long peak_megabytes() {
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return static_cast<long>(counters.PeakWorkingSetSize >> 20);
+#else
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+#endif
 }
 
 double median(std::vector<double> v) {
@@ -64,13 +99,22 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const fs::path data = argc > 2 ? fs::path(argv[2]) : fs::path();
     korvath::app::Application app(argc, argv);
     korvath::app::prepare_program(app);
 
-    const korvath::testing::TempDir dir;
-    const fs::path& folder = dir.path();
-    korvath::gendata::write_sample_files(
-        korvath::gendata::make_sample_files(korvath::gendata::Scale::kFull), folder);
+    std::optional<korvath::testing::TempDir> dir;
+    if (data.empty()) {
+#if defined(_WIN32)
+        std::fprintf(stderr, "usage: bench_window_generation ROUNDS DATA_DIR\n");
+        return 2;
+#else
+        dir.emplace();
+        korvath::gendata::write_sample_files(
+            korvath::gendata::make_sample_files(korvath::gendata::Scale::kFull), dir->path());
+#endif
+    }
+    const fs::path folder = data.empty() ? dir->path() : data;
 
     korvath::Baza_MC table;
     korvath::bench::QuietWindow core_window(true);
@@ -110,8 +154,6 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(folder / "Gotowe");
 
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     const double core = median(core_times);
     const double through = median(window_times);
     std::printf("numbers counted: %lld, log lines: %zu\n", static_cast<long long>(rows), log_lines);
@@ -119,7 +161,7 @@ int main(int argc, char** argv) {
     std::printf("through the window:      %.2f s wall, %.2f s user\n", through, median(window_cpu));
     std::printf("window / core:           %.2f wall, %.2f user (target at most 1.2)\n",
                 through / core, median(window_cpu) / median(core_cpu));
-    std::printf("peak memory (ru_maxrss): %ld MB\n", usage.ru_maxrss / 1024);
+    std::printf("peak memory:             %ld MB\n", peak_megabytes());
     std::printf("boxes: %d notices, %d errors\n", boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;
 }

@@ -10,6 +10,8 @@ packages=(
     patchelf python3
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    # the instruction counts of the run's stages (bench/count_stages.py)
+    valgrind
     # the format and naming check (tools/check-format.sh)
     clang-format clang-tidy
     # the window's font where the system has no Tahoma; Qt's own texts in Polish

@@ -25,6 +25,10 @@ namespace {
 
 constexpr std::u16string_view kPlanFile = u"T1-PSTN.xml";
 constexpr int kNumbersPerBlock = 1000;
+// Rows are copied in stretches of at least this many bytes (and less than twice as many): long
+// enough that the calls cost little, short enough for the C library's vector loop rather than a
+// string instruction, which instruction counts (bench/count_stages.py) charge per byte.
+constexpr std::size_t kCopyStretch = 2048;
 
 // "000".."999" back to back, so a row's suffix is one 3-byte copy.
 constexpr std::array<char, 3 * kNumbersPerBlock> make_suffixes() {
@@ -90,6 +94,8 @@ struct Generation::State {
     std::string row_pattern;
     // The system's reason why this run could not make "Gotowe", or 0.
     int output_folder_error = 0;
+    // "<operator>", the chosen operator, "</operator>": what a block's last line holds.
+    std::u16string operator_tag;
 };
 
 Generation::Generation(const Baza_MC& table, platform::WindowPort& window,
@@ -174,16 +180,35 @@ void Generation::Generuj_Numery(std::u16string_view poczatek_numeru) {
     }
     pattern.append("\r\n");
 
+    // As many rows at a time as the buffer has room for: the first copied from the pattern, then
+    // doubled up to a stretch of kCopyStretch bytes or more, which is copied on to the end; then
+    // every row gets its suffix. One copy call per dozens of rows instead of one per row: in some
+    // C runtimes a call costs far more than its bytes (mingw's msvcrt as wine provides it).
     platform::OutputFile& file = state_->Plik_kierunku;
     const std::size_t length = pattern.size();
-    const char* const source = pattern.data();
     int written = 0;
     try {
-        for (; written < kNumbersPerBlock; ++written) {
-            char* target = file.reserve(length);
-            std::memcpy(target, source, length);
-            std::memcpy(target + suffix_at, kSuffixes.data() + 3 * written, 3);
-            file.commit(length);
+        while (written < kNumbersPerBlock) {
+            char* const target = file.reserve(length);
+            const int rows = static_cast<int>(std::min<std::size_t>(
+                file.room() / length, static_cast<std::size_t>(kNumbersPerBlock - written)));
+            const std::size_t bytes = static_cast<std::size_t>(rows) * length;
+            std::memcpy(target, pattern.data(), length);
+            std::size_t stretch = length;
+            for (std::size_t filled = length; filled < bytes;) {
+                const std::size_t n = std::min(stretch, bytes - filled);
+                std::memcpy(target + filled, target, n);
+                filled += n;
+                if (stretch < kCopyStretch) {
+                    stretch = filled;
+                }
+            }
+            const char* suffix = kSuffixes.data() + 3 * written;
+            for (std::size_t at = suffix_at; at < bytes; at += length, suffix += 3) {
+                std::memcpy(target + at, suffix, 3);
+            }
+            file.commit(bytes);
+            written += rows;
         }
     } catch (...) {
         // Rows that reached the buffer count; the failing row and the rest do not.
@@ -243,14 +268,16 @@ void Generation::scan_plan() {
 // One plan line: a line that names the chosen operator is the last of a block, whose area code
 // stands two lines above and whose number element five lines above.
 void Generation::scan_line(const platform::LineList& lines, std::int64_t i) {
-    std::u16string tag = u"<operator>";
+    // The operator is read anew for every line; the tag's text keeps its room from line to line.
+    State& s = *state_;
+    std::u16string& tag = s.operator_tag;
+    tag.assign(u"<operator>");
     tag += window_.operator_text();
     tag += u"</operator>";
     if (platform::find_text(tag, lines.at(i)) == 0) {
         return;
     }
 
-    State& s = *state_;
     const std::u16string code = platform::copy_text(platform::trim_text(lines.at(i - 2)), 5, 2);
     if (s.files_opened.empty() || code != s.Biezacy_kierunek) {
         change_area(code, i);

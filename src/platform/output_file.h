@@ -44,6 +44,8 @@ public:
         return buffer_.get() + end_;
     }
     void commit(std::size_t n) noexcept { end_ += n; }
+    // Bytes the buffer takes before it must be written out; after reserve(n), at least n.
+    std::size_t room() const noexcept { return capacity_ - end_; }
 
     // Writes the buffer out. On failure (IoError) what was not written stays buffered.
     void flush();

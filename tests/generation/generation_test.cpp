@@ -253,6 +253,35 @@ TEST_F(GenerationTest, RowsCarryTheStoredBytesInFileColumnOrder) {
     EXPECT_TRUE(bytes.ends_with("\r\n"));
 }
 
+// Rows go into the buffer as many at a time as it has room for. Whatever its size (one longest
+// row, a byte more, a byte short of two rows, a size that is no whole number of rows, the
+// program's own), the file holds every row whole and in order.
+TEST(GenerationBuffer, EveryBufferSizeGivesTheSameFile) {
+    const std::string tail = platform::cp1250_encode(
+        u";31-042;Kraków;Kraków-Śródmieście;Kraków;krakowski;małopolskie;miasto;769498\r\n");
+    std::string expected = kHeaderLine + "\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        expected += "121111";
+        expected += static_cast<char>('0' + i / 100);
+        expected += static_cast<char>('0' + i / 10 % 10);
+        expected += static_cast<char>('0' + i % 10);
+        expected += tail;
+    }
+    expected += bare_rows("121444");
+    const std::size_t longest = 9 + tail.size();
+    for (const std::size_t size :
+         {longest, longest + 1, 2 * longest - 1, std::size_t{4099}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(size);
+        testing::GenerationRun run(size);
+        run.put_record(1, {u"121111", u"31-042", u"Kraków", u"Kraków-Śródmieście", u"Kraków",
+                           u"krakowski", u"małopolskie", u"769498", u"miasto"});
+        run.write_plan({{.number_element = "SPQM 1111"}, {.number_element = "SPQM 1444"}});
+        run.generation().scan_plan();
+        EXPECT_TRUE(run.area_file("12") == expected) << "area file differs";
+        EXPECT_EQ(run.generation().Licznik_ogolny, 2000);
+    }
+}
+
 TEST_F(GenerationTest, SwitchAndOperatorAreReadAgainForEveryLine) {
     put_record(1, {u"121111", u"31-042", u"A", u"B", u"C", u"D", u"E", u"1", u"wieś"});
     window.only_matched_flag = true;

@@ -254,24 +254,45 @@ TEST(Gendata, SmallScaleHasTheCasesAnEndToEndRunNeeds) {
     EXPECT_GT(s.holders.size(), 3U);
 }
 
-TEST(Gendata, FullScaleCoversEveryAreaCode) {
-    korvath::testing::TempDir temp;
-    const fs::path out = temp.path() / "out";
-    ASSERT_EQ(run_generator("--scale full --out '" + out.string() + "'", temp.path() / "err"), 0)
-        << read_bytes(temp.path() / "err");
-    const Summary s = check_files(out);
-    EXPECT_EQ(s.keys.size(), 65000U);
-    EXPECT_EQ(std::set<std::string>(s.orange_areas.begin(), s.orange_areas.end()), kAreaCodes);
-    const auto orange_blocks =
-        std::count_if(s.blocks.begin(), s.blocks.end(),
-                      [](const OperatorBlock& b) { return b.holder == kOrange; });
-    EXPECT_GT(orange_blocks, 28000);
-    EXPECT_LT(orange_blocks, 32000);
-    const std::size_t rows = (s.orange_beginnings - s.orange_without_record) * 1000;
-    EXPECT_GT(rows, 28000000U);
-    EXPECT_LT(rows, 34000000U);
-    EXPECT_GT(s.orange_without_record, 0U);
-    EXPECT_LT(s.orange_without_record * 20, s.orange_beginnings);
+// The full scale, and the medium one that the instruction-count benchmark runs on: the whole
+// table, every area code, and Orange's blocks and rows in proportion to the heads kept.
+TEST(Gendata, FullAndMediumScalesCoverEveryAreaCode) {
+    struct Case {
+        std::string scale;
+        long blocks_from, blocks_to;
+        std::size_t rows_from, rows_to;
+        std::size_t heads; // every number part starts with a head below this
+    };
+    const Case cases[] = {
+        {"full", 28000, 32000, 28000000U, 34000000U, 1000},
+        {"medium", 2800, 3200, 2800000U, 3400000U, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        korvath::testing::TempDir temp;
+        const fs::path out = temp.path() / "out";
+        ASSERT_EQ(run_generator("--scale " + c.scale + " --out '" + out.string() + "'",
+                                temp.path() / "err"),
+                  0)
+            << read_bytes(temp.path() / "err");
+        const Summary s = check_files(out);
+        EXPECT_EQ(s.keys.size(), 65000U);
+        EXPECT_EQ(std::set<std::string>(s.orange_areas.begin(), s.orange_areas.end()), kAreaCodes);
+        const auto orange_blocks =
+            std::count_if(s.blocks.begin(), s.blocks.end(),
+                          [](const OperatorBlock& b) { return b.holder == kOrange; });
+        EXPECT_GT(orange_blocks, c.blocks_from);
+        EXPECT_LT(orange_blocks, c.blocks_to);
+        const std::size_t rows = (s.orange_beginnings - s.orange_without_record) * 1000;
+        EXPECT_GT(rows, c.rows_from);
+        EXPECT_LT(rows, c.rows_to);
+        EXPECT_GT(s.orange_without_record, 0U);
+        EXPECT_LT(s.orange_without_record * 20, s.orange_beginnings);
+        for (const OperatorBlock& b : s.blocks) {
+            ASSERT_GE(b.number.size(), 3U) << b.number;
+            EXPECT_LT(std::stoul(b.number.substr(0, 3)), c.heads) << b.area << " " << b.number;
+        }
+    }
 }
 
 TEST(Gendata, RefusesBadArgumentsAndUnwritableFolders) {

@@ -8,8 +8,10 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Użycie: korvath_gendata [--scale small|full] [--out FOLDER]\n"
+    "Użycie: korvath_gendata [--scale small|medium|full] [--out FOLDER]\n"
     "  --scale small  małe dane przykładowe (domyślnie; takie jak w examples/)\n"
+    "  --scale medium pełna tabela MCdb.csv, plan pełnej skali z pierwszych 100 prefiksów\n"
+    "                 każdego kierunku (ok. 1/10 bloków)\n"
     "  --scale full   pełna skala: 65 000 wierszy MCdb.csv, ok. 30 000 bloków Orange\n"
     "  --out FOLDER   folder docelowy (domyślnie bieżący); pliki o tych nazwach są zastępowane\n";
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
         const bool has_value = i + 1 < argc;
         if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "small") {
             scale = Scale::kSmall;
+        } else if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "medium") {
+            scale = Scale::kMedium;
         } else if (arg == "--scale" && has_value && std::string_view(argv[i + 1]) == "full") {
             scale = Scale::kFull;
         } else if (arg == "--out" && has_value) {

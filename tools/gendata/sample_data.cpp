@@ -579,14 +579,17 @@ SampleFiles make_small_scale() {
 
 } // namespace
 
-SampleFiles make_full_scale(std::size_t mcdb_records) {
+namespace {
+
+// The full-scale plan cut to the first `heads` heads of every area (1000: all of them).
+SampleFiles make_plan_scale(std::size_t mcdb_records, int heads) {
     Random rng(kPlanSeedFull);
     Numbering numbering;
     for (int area : kAreaCodes) {
         // Some 612 of the thousand heads of an area are Orange's, about 30,000 blocks in all;
         // some 300 belong to the other operators and the rest are unassigned.
         const int orange_per_mille = 560 + rng.below(105);
-        for (int head = 0; head < 1000; ++head) {
+        for (int head = 0; head < heads; ++head) {
             const int draw = rng.below(1000);
             if (draw < orange_per_mille) {
                 add_random_block(numbering, area, head, kOrange, 20, 30, rng);
@@ -601,8 +604,22 @@ SampleFiles make_full_scale(std::size_t mcdb_records) {
     return {numbering.mcdb(), numbering.plan()};
 }
 
+} // namespace
+
+SampleFiles make_full_scale(std::size_t mcdb_records) {
+    return make_plan_scale(mcdb_records, 1000);
+}
+
 SampleFiles make_sample_files(Scale scale) {
-    return scale == Scale::kSmall ? make_small_scale() : make_full_scale(kFullMcdbRecords);
+    switch (scale) {
+    case Scale::kSmall:
+        return make_small_scale();
+    case Scale::kMedium:
+        return make_plan_scale(kFullMcdbRecords, kMediumHeads);
+    case Scale::kFull:
+        break;
+    }
+    return make_full_scale(kFullMcdbRecords);
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 namespace korvath::gendata {
 
-enum class Scale { kSmall, kFull };
+enum class Scale { kSmall, kMedium, kFull };
 
 // The bytes of both files.
 struct SampleFiles {
@@ -20,9 +20,13 @@ struct SampleFiles {
 inline constexpr std::string_view kMcdbName = "MCdb.csv";
 inline constexpr std::string_view kPlanName = "T1-PSTN.xml";
 inline constexpr std::size_t kFullMcdbRecords = 65000;
+// Heads of every area that the medium plan keeps, of the full plan's 1000.
+inline constexpr int kMediumHeads = 100;
 
 // Small: a few hundred lines each, Orange blocks in four area codes, twelve beginnings.
-// Full: kFullMcdbRecords table lines and about 30,000 Orange blocks over every area code.
+// Medium: the full table and the first kMediumHeads heads of every area of the full plan's kind,
+// about a tenth of its blocks. Full: kFullMcdbRecords table lines and about 30,000 Orange blocks
+// over every area code.
 SampleFiles make_sample_files(Scale scale);
 
 // The full-scale plan with a table of exactly `mcdb_records` data lines (at most 400,000).

@@ -1,0 +1,90 @@
+// The three stages of a run on the generator's medium-size data, each marked out for valgrind's
+// callgrind so that its instructions can be counted on their own: loading the locality table,
+// then the whole plan scan with the area files written (bench/count_stages.py splits the scan
+// from the row generation inside it). Run under plain CPU it just does the work once.
+// Usage: korvath_count_stages FOLDER   (a relative name keeps the counts free of where it lies;
+// the data is written there, the area files go to FOLDER/Gotowe, all of it is left in place)
+#include "generation/generation.h"
+#include "locality/baza_mc.h"
+#include "platform/window_port.h"
+#include "quiet_window.h"
+#include "sample_data.h"
+
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvath::gendata::SampleFiles;
+
+struct StageRun {
+    std::size_t records = 0;
+    std::int64_t numbers = 0;
+    std::size_t log_lines = 0;
+};
+
+// Both stages as the program runs them: the table into a fresh table, then the plan scan with
+// "only matched" on. Only what lies between the marks is counted.
+template <typename Begin, typename End>
+StageRun run_stages(const fs::path& folder, Begin begin, End end) {
+    fs::remove_all(folder / "Gotowe");
+    StageRun run;
+    korvath::bench::QuietWindow window(false, true);
+    auto table = std::make_unique<korvath::Baza_MC>();
+    begin();
+    run.records = korvath::Wczytaj_baze(*table, folder, window);
+    end("load");
+
+    korvath::Generation generation(*table, window, folder);
+    begin();
+    generation.scan_plan();
+    end("scan_plan");
+    run.numbers = generation.Licznik_ogolny;
+    run.log_lines = window.log_lines;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    try {
+        // A first pass on the small sample, not counted, so that whatever the libraries set up
+        // on first use (the C++ locale, the code-page tables) is done before the counted stages.
+        const fs::path warm_up = folder / "warm-up";
+        korvath::gendata::write_sample_files(
+            korvath::gendata::make_sample_files(korvath::gendata::Scale::kSmall), warm_up);
+        run_stages(
+            warm_up, [] {}, [](const char*) {});
+
+        const SampleFiles files =
+            korvath::gendata::make_sample_files(korvath::gendata::Scale::kMedium);
+        korvath::gendata::write_sample_files(files, folder);
+        const StageRun run = run_stages(
+            folder,
+            [] {
+                CALLGRIND_START_INSTRUMENTATION;
+                CALLGRIND_ZERO_STATS;
+            },
+            [](const char* stage) {
+                CALLGRIND_DUMP_STATS_AT(stage);
+                CALLGRIND_STOP_INSTRUMENTATION;
+            });
+        std::printf("table bytes %zu\nplan bytes %zu\nrecords %zu\nnumbers %lld\nlog lines %zu\n",
+                    files.mcdb.size(), files.plan.size(), run.records,
+                    static_cast<long long>(run.numbers), run.log_lines);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return 1;
+    }
+}
