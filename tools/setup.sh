@@ -29,8 +29,9 @@ if [ "${1:-}" = windows ]; then
         # cross compiler (posix threads) and the static Qt kit's build from Debian's source
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         mingw-w64-x86-64-dev ninja-build dpkg-dev googletest
-        # running the Windows program and its tests
-        wine wine64
+        # running the Windows program and its tests; the locales' sources, from which
+        # tools/windows/wine_prefix.sh builds the few locales that wine's file names need
+        wine wine64 locales
     )
 fi
 

@@ -10,7 +10,6 @@
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
 #include "platform/path_text.h"
-#include "text/cp1250.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -246,7 +245,7 @@ void TForm1::Button2Click() {
         return;
     }
     Dziennik.catch_up();
-    korvath::app::write_file_replacing(path, korvath::text::cp1250_encode(Dziennik.text()));
+    korvath::app::write_file_replacing(path, korvath::app::report_bytes(Dziennik.text()));
     show_notice(u"Zapisano raport do pliku!");
 }
 

@@ -46,9 +46,10 @@ void error_display(const std::exception_ptr& error, QWidget* parent) {
     box_presenter().error(parent, error_message(error));
 }
 
-bool load_qt_polish(QApplication& app) {
-    const QString own = QString::fromStdU16String(
-        platform::text_from_path(platform::executable_folder() / "translations"));
+QString load_qt_polish(QApplication& app, const std::filesystem::path& program_folder) {
+    // The folder's name as UTF-16, whatever its letters: never through an 8-bit string.
+    const QString own =
+        QString::fromStdU16String(platform::text_from_path(program_folder / "translations"));
     for (const QString& folder : {own, QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
         const QString file = folder + QStringLiteral("/qtbase_pl.qm");
         if (!QFileInfo::exists(file)) {
@@ -56,18 +57,19 @@ bool load_qt_polish(QApplication& app) {
         }
         auto* translator = new QTranslator(&app);
         if (translator->load(file) && QCoreApplication::installTranslator(translator)) {
-            return true;
+            return file;
         }
         delete translator;
     }
-    return false;
+    return {};
 }
 
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
     QApplication::setApplicationName(kApplicationTitle);
-    load_qt_polish(app);
-    load_tahoma();
+    const std::filesystem::path program_folder = platform::executable_folder();
+    load_qt_polish(app, program_folder);
+    load_tahoma(program_folder);
     QApplication::setFont(window_font());
     app.setWindowIcon(program_icon());
 }

@@ -47,9 +47,10 @@ QString error_message(const std::exception_ptr& error);
 void error_display(const std::exception_ptr& error, QWidget* parent);
 
 // Qt's own texts (the file dialog, the context menus of the text boxes) in Polish, whatever the
-// desktop's language: Qt's Polish catalogue from the program's "translations" folder, else from
-// Qt's own translation folder. False when neither holds it; the texts then stay Qt's English.
-bool load_qt_polish(QApplication& app);
+// desktop's language: Qt's Polish catalogue from the "translations" folder in program_folder,
+// else from Qt's own translation folder. Gives the file loaded; empty when neither holds it, and
+// the texts then stay Qt's English.
+QString load_qt_polish(QApplication& app, const std::filesystem::path& program_folder);
 
 // What every start of the window needs: the application title, Qt's texts in Polish, the window
 // font (with the metric-compatible Tahoma where the system lacks one) and the program's icon.

@@ -3,17 +3,29 @@
 #include "platform/device.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/file_open.h"
 #include "platform/path_text.h"
+#include "platform/report_encoding.h"
+#include "text/cp1250.h"
 #include "text/file_name.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace korvath::app {
 
 using platform::FileCreateError;
 using platform::IoError;
+
+std::string report_bytes(std::u16string_view log) {
+    if (std::optional<std::string> bytes = platform::encode_in_system_code_page(log)) {
+        return *std::move(bytes);
+    }
+    return text::cp1250_encode(log);
+}
 
 QString proposed_report_name(const QString& date_text) {
     QString name = date_text;
@@ -31,6 +43,11 @@ void write_file_replacing(const QString& path, std::string_view bytes) {
         // QSaveFile would put a regular file in the device's place.
         platform::write_to_device(named, bytes);
         return;
+    }
+    // A file another program holds open is refused before anything is written, with the system's
+    // reason; the replacement would otherwise fail only when it takes the file's place.
+    if (const int held = platform::held_by_another(named); held != 0) {
+        throw FileCreateError(named, held);
     }
     const QFileInfo target(path); // follows links
 

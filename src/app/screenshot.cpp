@@ -3,6 +3,7 @@
 #include "app/AOknoGl.h"
 #include "app/application.h"
 #include "locality/baza_mc.h"
+#include "platform/path_text.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -16,10 +17,14 @@ int main(int argc, char* argv[]) {
     korvath::app::Application app(argc, argv);
     korvath::app::prepare_program(app);
 
+    // The arguments as the system gives them in UTF-16 (wide on Windows), never through an 8-bit
+    // string.
+    const QStringList arguments = QCoreApplication::arguments();
     static korvath::Baza_MC table;
-    const auto shown = korvath::app::open_main_window(app, table, argv[1]);
+    const auto shown = korvath::app::open_main_window(
+        app, table, korvath::platform::path_from_text(arguments.at(1).toStdU16String()));
     TForm1& window = *shown;
-    const QString file = QString::fromLocal8Bit(argv[2]);
+    const QString& file = arguments.at(2);
     int result = 1;
     // Grabbed once the start-up load has enabled the commands.
     QTimer poll_timer;

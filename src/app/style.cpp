@@ -2,7 +2,6 @@
 
 #include "app/box_presenter.h"
 #include "app/version.h"
-#include "platform/executable.h"
 #include "platform/path_text.h"
 
 #include <QApplication>
@@ -102,13 +101,12 @@ namespace {
 bool stand_in_tahoma = false;
 }
 
-void load_tahoma() {
+std::filesystem::path load_tahoma(const std::filesystem::path& program_folder) {
     if (stand_in_tahoma || QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-        return;
+        return {};
     }
     // The copy that the portable folder carries, else the system's.
-    const std::filesystem::path folders[] = {platform::executable_folder() / "fonts",
-                                             "/usr/share/wine/fonts"};
+    const std::filesystem::path folders[] = {program_folder / "fonts", "/usr/share/wine/fonts"};
     for (const std::filesystem::path& folder : folders) {
         for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
             const QString file = QString::fromStdU16String(platform::text_from_path(folder / name));
@@ -117,9 +115,10 @@ void load_tahoma() {
             }
         }
         if (stand_in_tahoma) {
-            return;
+            return folder;
         }
     }
+    return {};
 }
 
 QFont window_font() {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QString>
 #include <QStringView>
+#include <filesystem>
 
 class QApplication;
 
@@ -28,9 +29,10 @@ bool apply_style(QApplication& app, QStringView name);
 void apply_style_or_report(QApplication& app, QStringView name);
 
 // Makes "Tahoma" available: where the system has none, the metric-compatible one is loaded from
-// the program's "fonts" folder (the portable package carries it) or else from Debian's
-// fonts-wine, so that every caption fits its control as laid out.
-void load_tahoma();
+// the "fonts" folder in program_folder (the portable package carries it) or else from Debian's
+// fonts-wine, so that every caption fits its control as laid out. Gives the folder it was loaded
+// from; empty when the system has Tahoma, it was loaded before, or no copy was found.
+std::filesystem::path load_tahoma(const std::filesystem::path& program_folder);
 
 // Tahoma, bold, 11 pixels high: 8 points at 96 dots per inch.
 QFont window_font();

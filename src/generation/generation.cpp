@@ -2,6 +2,8 @@
 
 #include "core/window_port.h"
 #include "locality/baza_mc.h"
+#include "platform/errors.h"
+#include "platform/file_open.h"
 #include "platform/output_file.h"
 #include "platform/path_text.h"
 #include "platform/utf8.h"
@@ -14,7 +16,6 @@
 #include <array>
 #include <cstring>
 #include <set>
-#include <system_error>
 
 namespace korvath {
 
@@ -69,6 +70,10 @@ namespace {
 constexpr std::u16string_view kPlanFile = u"T1-PSTN.xml";
 // The folder beside the program that receives the area files.
 constexpr std::u16string_view kOutputFolder = u"Gotowe";
+
+std::filesystem::path output_folder_in(const std::filesystem::path& program_folder) {
+    return program_folder / platform::path_from_text(kOutputFolder);
+}
 constexpr int kNumbersPerBlock = 1000;
 // Rows are copied in stretches of at least this many bytes (and less than twice as many): long
 // enough that the calls cost little, short enough for the C library's vector loop rather than a
@@ -119,6 +124,8 @@ struct Generation::State {
     std::string header = text::cp1250_encode(kAreaFileHeader) + "\r\n";
     // One row of the current block with suffix "000"; reused so a block allocates nothing.
     std::string row_pattern;
+    // The system's reason why this run could not make "Gotowe", or 0.
+    int output_folder_error = 0;
     // "<operator>", the chosen operator, "</operator>": what a block's last line holds.
     std::u16string operator_tag;
 };
@@ -144,8 +151,17 @@ void Generation::Otworz_plik_kierunku(std::u16string_view kierunek) {
     std::u16string name = u"kierunkowy_";
     name += kierunek;
     name += u".csv";
-    s.Plik_kierunku.open(folder_ / platform::path_from_text(kOutputFolder) /
-                         platform::path_from_text(name));
+    const std::filesystem::path output_folder = output_folder_in(folder_);
+    try {
+        s.Plik_kierunku.open(output_folder / platform::path_from_text(name));
+    } catch (const platform::IoError&) {
+        // A file in a folder that could not be made: the folder's own failure tells why.
+        if (s.output_folder_error != 0 &&
+            platform::kind_of(output_folder) != platform::PathKind::kFolder) {
+            throw platform::FolderCreateError(output_folder, s.output_folder_error);
+        }
+        throw;
+    }
     if (s.files_opened.insert(s.Plik_kierunku.identity()).second) {
         s.Plik_kierunku.truncate();
         s.Plik_kierunku.write(s.header);
@@ -243,13 +259,8 @@ void Generation::scan_plan() {
     Licznik_ogolny = 0;
 
     try {
-        const std::filesystem::path output_folder =
-            folder_ / platform::path_from_text(kOutputFolder);
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(output_folder, ignored)) {
-            // A folder that could not be made shows up as the failure of the first area file.
-            std::filesystem::create_directory(output_folder, ignored);
-        }
+        // A folder that could not be made shows up when the first area file is opened.
+        s.output_folder_error = platform::make_folder(output_folder_in(folder_));
 
         const text::LineList lines =
             text::read_text_lines(folder_ / std::filesystem::path(kPlanFile));

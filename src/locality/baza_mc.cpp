@@ -1,6 +1,7 @@
 #include "locality/baza_mc.h"
 
 #include "core/window_port.h"
+#include "platform/file_open.h"
 #include "text/cp1250.h"
 #include "text/text_file.h"
 #include "text/text_ops.h"
@@ -89,9 +90,7 @@ std::size_t Wczytaj_baze(Baza_MC& table, const std::filesystem::path& folder,
                          core::WindowPort& window) {
     const auto path = folder / "MCdb.csv";
 
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+    if (platform::kind_of(path) != platform::PathKind::kFile) {
         window.show_notice(kMissingTableNotice);
         return 0;
     }

@@ -38,4 +38,10 @@ IoError::IoError(int error_code, const std::filesystem::path& path)
             quoted(path) + ": " + system_reason(error_code) + "."),
       code_(error_code) {}
 
+IoError::IoError(const std::string& message, int error_code) : Error(message), code_(error_code) {}
+
+FolderCreateError::FolderCreateError(const std::filesystem::path& path, int error_code)
+    : IoError("Nie można utworzyć folderu " + quoted(path) + ": " + system_reason(error_code) + ".",
+              error_code) {}
+
 } // namespace korvath::platform

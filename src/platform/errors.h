@@ -65,8 +65,18 @@ public:
     IoError(int error_code, const std::filesystem::path& path);
     int code() const noexcept { return code_; }
 
+protected:
+    IoError(const std::string& message, int error_code);
+
 private:
     int code_;
+};
+
+// A folder the program writes into could not be made; an input/output error that names the
+// folder and the system's reason for not making it.
+class FolderCreateError : public IoError {
+public:
+    FolderCreateError(const std::filesystem::path& path, int error_code);
 };
 
 } // namespace korvath::platform

@@ -30,6 +30,10 @@ int descriptor_for(HANDLE handle, int flags) {
     return fd;
 }
 
+// Past this length a folder's name leaves no room for an 8.3 file name in it (CreateDirectoryW's
+// own limit), so the long form is used from here on.
+constexpr std::size_t kLongFrom = MAX_PATH - 12;
+
 // The runtime reads and writes at most INT_MAX bytes at a time.
 constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 
@@ -42,13 +46,47 @@ int FileDescriptor::close() noexcept {
     return ::_close(release()) != 0 ? last_system_error() : 0;
 }
 
+std::filesystem::path system_form(const std::filesystem::path& path) {
+    const std::wstring& name = path.native();
+    if (name.size() < kLongFrom || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\"))
+        return path;
+    const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return path;
+    full.resize(length);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+        return std::filesystem::path(full);
+    if (full.starts_with(L"\\\\"))
+        return std::filesystem::path(L"\\\\?\\UNC\\" + full.substr(2));
+    return std::filesystem::path(L"\\\\?\\" + full);
+}
+
+PathKind kind_of(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(system_form(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::kMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+}
+
+int make_folder(const std::filesystem::path& path) {
+    if (CreateDirectoryW(system_form(path).c_str(), nullptr))
+        return 0;
+    const int error = last_system_error();
+    return error == ERROR_ALREADY_EXISTS && kind_of(path) == PathKind::kFolder ? 0 : error;
+}
+
 FileDescriptor open_input(const std::filesystem::path& path) {
     // Others may read along, nobody may write while the file is read; CreateFileW does not wait.
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const std::filesystem::path name = system_form(path);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const int error = last_system_error();
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = GetFileAttributesW(name.c_str());
         if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             throw FileOpenError(path, error_codes::kIsAFolder);
@@ -67,8 +105,8 @@ FileDescriptor open_input(const std::filesystem::path& path) {
 }
 
 FileDescriptor open_output(const std::filesystem::path& path) {
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(system_form(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         throw IoError(last_system_error(), path);
     }
@@ -113,6 +151,19 @@ std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
         throw IoError(last_system_error(), path);
     }
     return static_cast<std::size_t>(got);
+}
+
+int held_by_another(const std::filesystem::path& path) {
+    // What replacing it takes: writing it, or deleting it for the new file to take its name.
+    const HANDLE handle = CreateFileW(system_form(path).c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return 0;
+    }
+    const int error = last_system_error();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? error : 0;
 }
 
 bool is_device(const std::filesystem::path&) {

@@ -5,6 +5,7 @@
 
 #include "app/report_file.h"
 #include "platform/errors.h"
+#include "text/cp1250.h"
 #include "support/full_device.h"
 
 #include <QDate>
@@ -31,10 +32,13 @@ QString reason(int code) {
 }
 #endif
 
-const QByteArray kThreeLines = "Uruhomiono program: " KORVATH_CAPTION "\r\n"
-                               "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
-                               "e to potrwa\xE6 kilka minut...\r\n"
-                               "Program uruchomiony poprawnie - mo\xBFna generowa\xE6 bazy!\r\n";
+// In Windows-1250, converted to the system's code page where the report follows it (Windows).
+const QByteArray kThreeLines = QByteArray::fromStdString(
+    korvath::app::report_bytes(korvath::text::cp1250_decode(
+        "Uruhomiono program: " KORVATH_CAPTION "\r\n"
+        "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
+        "e to potrwa\xE6 kilka minut...\r\n"
+        "Program uruchomiony poprawnie - mo\xBFna generowa\xE6 bazy!\r\n")));
 
 const QString kSavedNotice = QStringLiteral("Zapisano raport do pliku!");
 
@@ -220,6 +224,10 @@ private slots:
     void characters_by_code_page() {
         QFETCH(QString, line);
         QFETCH(QByteArray, bytes);
+        if (korvath::app::report_bytes(u"ę") != "\xEA") {
+            QSKIP(
+                "the rows are Windows-1250's; other code pages: ReportInCodePage (platform tests)");
+        }
         start({});
         boxes_->answer = program_->path("r.txt");
         program_->window->append_log(line.toStdU16String());

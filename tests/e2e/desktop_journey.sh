@@ -34,11 +34,12 @@ dialog_path() { echo "$1"; }
 if [ "${E2E_WINE:-}" = 1 ]; then
     exe=korvath.exe
     launcher=(wine)
-    # Wine's own menu builder writes menus/ into the settings folder for any program it starts.
-    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
+    # Wine's own desktop menus, which it writes into the user's settings folder when a program
+    # first runs in another locale, are not the program's doing.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 fi
 step="start"
 
@@ -165,9 +166,14 @@ place_program() {
 }
 
 read -r -a program_arguments <<<"${E2E_PROGRAM_ARGUMENTS:-}"
+# Starts the program in its folder, in the locale given (default: the environment's own).
 start_program() {
-    local folder=$1
-    "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" >"$work/app.log" 2>&1 &
+    local folder=$1 locale=${2:-$own_locale}
+    # A wine server keeps the user's regional formats of the locale it was started in for every
+    # program that joins it: each start waits until the last one's server has ended.
+    if ((${#launcher[@]})); then wineserver -w; fi
+    LANG=$locale LC_ALL=$locale "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" \
+        >"$work/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -200,75 +206,217 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 xdo getdisplaygeometry >/dev/null || fail "no connection to the display $DISPLAY"
 unset QT_QPA_PLATFORM
+# The environment's own locale for the program (the default row, the start without MCdb.csv);
+# the script itself counts characters in UTF-8.
+own_locale=${LC_ALL:-${LANG:-C.UTF-8}}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # The user's settings folder, which a run must leave empty.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
 
-# --- journey 1: generate and save the report
-step="start on the sample inputs"
-app="$work/app"
-mkdir -p "$app"
-place_program "$app"
-cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
-start_program "$app"
-main=$(wait_window "$caption" 30) || fail "the main window did not appear"
-[ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
+# The report expected in a code page: the sample run's Windows-1250 report converted as the
+# system converts it (a letter the code page lacks becomes its base letter, else "?"), behind the
+# UTF-8 mark for 65001.
+expected_report() {
+    python3 - "$expected/raport.txt" "$1" "$2" <<'EOF_PY'
+import sys, unicodedata
+source, code_page, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+text = open(source, "rb").read().decode("cp1250")
+if code_page == 65001:
+    data = b"\xef\xbb\xbf" + text.encode("utf-8")
+else:
+    def one(c, codec=f"cp{code_page}"):
+        for candidate in (c, unicodedata.normalize("NFD", c)[0]):
+            try:
+                return candidate.encode(codec)
+            except UnicodeEncodeError:
+                pass
+        return b"?"
+    data = b"".join(one(c) for c in text)
+open(out, "wb").write(data)
+EOF_PY
+}
 
-# Generate is disabled until the table is loaded: click until the confirmation box appears.
-step="generate"
-box=""
-for ((try = 0; try < 30; try++)); do
-    click "$main" 540 30
-    box=$(wait_window "$box_title" 2) && break
-done
-[ -n "$box" ] || fail "no confirmation box after pressing the generate button"
-timeout 20 import -display "$DISPLAY" -window root "$shots/confirmation.png" 2>/dev/null || true
-step="accept the confirmation"
-accept_box "$box"
-
-step="save the report"
-report="$work/raporty z dnia/raport_łódź.txt"
-mkdir -p "$(dirname "$report")"
-click "$main" 656 361
-dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save dialog did not open"
-enter_text "$dialog" "$(dialog_path "$report")"
-focus "$dialog"
-xdo key --clearmodifiers Return
-box=$(wait_window "$box_title" 10) || fail "no notice after saving the report"
-step="accept the saved notice"
-accept_box "$box"
-step="the window's look"
-if [ -n "${E2E_WINDOW_SHOT:-}${E2E_SAME_LOOK_AS:-}" ]; then
-    # Until the box's closing has been drawn, the window may still show it.
-    sleep 1
-    timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
-        fail "no picture of the main window"
-    [ -z "${E2E_WINDOW_SHOT:-}" ] || cp "$shots/window.png" "$E2E_WINDOW_SHOT"
-    if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
-        differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
-        [ "$differing" = 0 ] ||
-            fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
+# The system's ANSI code page that a program started in this locale has: wine writes it into the
+# registry at each start from the locale. Linux has none; the report is Windows-1250 there.
+code_page_of() {
+    if ((${#launcher[@]})); then
+        wineserver -w
+        LANG=$1 LC_ALL=$1 wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' \
+            /v ACP 2>/dev/null | awk '$1 == "ACP" {print $3}' | tr -d '\r'
+    else
+        echo 1250
     fi
-fi
-step="close after saving"
-close_and_check_exit "$main"
-step="nothing kept"
-[ -z "$(ls -A "$XDG_CONFIG_HOME")" ] ||
-    fail "the run left files in the user's settings folder: $(ls -A "$XDG_CONFIG_HOME")"
-if ((${#launcher[@]})) && wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
-    fail "the run left HKEY_CURRENT_USER\\Software\\QtProject in the registry"
+}
+
+# What the focused line of the dialog holds, copied out through the clipboard.
+field_text() {
+    local dialog=$1 got=""
+    for ((try = 0; try < 5; try++)); do
+        set_clipboard "<nothing copied>"
+        focus "$dialog"
+        xdo key --clearmodifiers "${select_all[@]}" ctrl+c || true
+        for ((i = 0; i < 20; i++)); do
+            got=$(clipboard)
+            [ "$got" != "<nothing copied>" ] && { echo "$got"; return 0; }
+            sleep 0.1
+        done
+    done
+    fail "nothing could be copied out of the file-name field"
+}
+
+# Types text into the focused line of the dialog, then reads it back as enter_text does.
+type_text() {
+    local dialog=$1 text=$2 got=""
+    for ((try = 0; try < 3; try++)); do
+        focus "$dialog"
+        xdo key --clearmodifiers "${select_all[@]}" BackSpace || true
+        xdo type --clearmodifiers --delay 30 "$text" || true
+        got=$(field_text "$dialog")
+        [ "$got" = "$text" ] && return 0
+    done
+    fail "typed [$text], the file-name field holds [$got]"
+}
+
+# Keys of the user's registry that the program or Qt might write for it (nothing may be kept
+# between runs).
+program_keys() {
+    wine reg query 'HKCU\Software' 2>/dev/null | tr -d '\r' | grep -iE "QtProject|Trolltech|$box_title|korvath" || true
+}
+if ((${#launcher[@]})); then
+    # Left by earlier programs in this prefix (the window tests), not by this one.
+    for key in $(program_keys); do wine reg delete "$key" /f >/dev/null 2>&1 || true; done
 fi
 
-# --- what the journey left on disk
-step="check the files"
-[ -f "$report" ] || fail "no report at $report; the folder holds [$(ls "$(dirname "$report")")]"
-cmp "$report" "$expected/raport.txt" || fail "the report differs from $expected/raport.txt"
-got=$(cd "$app/Gotowe" && ls | sort)
-want=$(cd "$expected/Gotowe" && ls | sort)
-[ "$got" = "$want" ] || fail "Gotowe holds [$got], expected [$want]"
-for f in $want; do
-    cmp "$app/Gotowe/$f" "$expected/Gotowe/$f" || fail "Gotowe/$f differs from the expected file"
+# One journey: the program in FOLDER (under the work folder) started in LOCALE, a run on the
+# sample inputs, the report saved beside FOLDER's first part with its path entered by INPUT
+# (clipboard or typed); with CHECK_NAME the proposed name must be "raport_" + the date with dots.
+# Afterwards the area files and the report (in the locale's code page) are checked byte for byte.
+save_journey() {
+    local locale=$1 folder=$2 input=$3 check_name=$4
+    local app="$work/$folder"
+    step="start in $locale from $folder"
+    mkdir -p "$app"
+    place_program "$app"
+    cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
+    start_program "$app" "$locale"
+    main=$(wait_window "$caption" 30) || fail "the main window did not appear"
+    [ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
+
+    # Generate is disabled until the table is loaded: click until the confirmation box appears.
+    step="generate in $locale"
+    box=""
+    for ((try = 0; try < 30; try++)); do
+        click "$main" 540 30
+        box=$(wait_window "$box_title" 2) && break
+    done
+    [ -n "$box" ] || fail "no confirmation box after pressing the generate button"
+    timeout 20 import -display "$DISPLAY" -window root "$shots/confirmation.png" 2>/dev/null || true
+    step="accept the confirmation in $locale"
+    accept_box "$box"
+
+    step="save the report in $locale"
+    # Beside the folder's first part: under wine the save dialog cuts a path entered past about
+    # 255 bytes (the deep folder itself is written into by the test_folders suite).
+    local report="$work/${folder%%/*}/raporty z dnia/raport_łódź.txt"
+    mkdir -p "$(dirname "$report")"
+    local today
+    today=$(date +%d.%m.%Y)
+    click "$main" 656 361
+    dialog=$(wait_window "Zapisz raport generowania do pliku" 10) || fail "the save dialog did not open"
+    if [ -n "$check_name" ]; then
+        local proposed
+        proposed=$(field_text "$dialog")
+        # A save just after midnight may see the next day.
+        # Day without or with a leading zero (wine's Polish short date has none, Windows' has).
+        [[ "$proposed" =~ ^raport_0?([0-9]+)\.([0-9]{2})\.([0-9]{4})\.txt$ ]] ||
+            fail "the proposed name is [$proposed], expected [raport_$today.txt]"
+        local named
+        named=$(printf '%02d.%s.%s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}")
+        # A save just after midnight may see the next day.
+        [ "$named" = "$today" ] || [ "$named" = "$(date +%d.%m.%Y)" ] ||
+            fail "the proposed name is [$proposed], expected [raport_$today.txt]"
+    fi
+    if [ "$input" = typed ]; then
+        type_text "$dialog" "$(dialog_path "$report")"
+    else
+        enter_text "$dialog" "$(dialog_path "$report")"
+    fi
+    focus "$dialog"
+    xdo key --clearmodifiers Return
+    box=$(wait_window "$box_title" 10) || fail "no notice after saving the report"
+    step="accept the saved notice in $locale"
+    accept_box "$box"
+    step="the window's look"
+    if [ "$row_index" = 0 ] && [ -n "${E2E_WINDOW_SHOT:-}${E2E_SAME_LOOK_AS:-}" ]; then
+        # Until the box's closing has been drawn, the window may still show it.
+        sleep 1
+        timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
+            fail "no picture of the main window"
+        [ -z "${E2E_WINDOW_SHOT:-}" ] || cp "$shots/window.png" "$E2E_WINDOW_SHOT"
+        if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
+            differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
+            [ "$differing" = 0 ] ||
+                fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
+        fi
+    fi
+    step="close after saving in $locale"
+    close_and_check_exit "$main"
+    step="nothing kept in $locale"
+    [ -z "$(ls -A "$XDG_CONFIG_HOME")" ] ||
+        fail "the run left files in the user's settings folder: $(ls -A "$XDG_CONFIG_HOME")"
+    if ((${#launcher[@]})); then
+        local key left=""
+        # Qt's settings key, made when the file dialog merely reads it, is removed again at the
+        # program's end: no key may be left, empty or not.
+        for key in $(program_keys); do
+            left+="$key $(wine reg query "$key" /s 2>/dev/null | tr -d '\r' | grep 'REG_' || true) "
+        done
+        [ -z "$left" ] || fail "the run left in the user's registry: $left"
+    fi
+
+    # --- what the journey left on disk
+    step="check the files of $locale"
+    [ -f "$report" ] || fail "no report at $report; the folder holds [$(ls "$(dirname "$report")")]"
+    local code_page
+    code_page=$(code_page_of "$locale")
+    [ -n "$code_page" ] || fail "no code page known for $locale"
+    expected_report "$code_page" "$work/expected-$code_page.txt"
+    cmp "$report" "$work/expected-$code_page.txt" ||
+        fail "the report differs from the expected one in code page $code_page"
+    local got want
+    got=$(cd "$app/Gotowe" && ls | sort)
+    want=$(cd "$expected/Gotowe" && ls | sort)
+    [ "$got" = "$want" ] || fail "Gotowe holds [$got], expected [$want]"
+    for f in $want; do
+        cmp "$app/Gotowe/$f" "$expected/Gotowe/$f" || fail "Gotowe/$f differs from the expected file"
+    done
+    echo "e2e: $locale, code page $code_page, ${#app} characters deep, path $input: passed"
+}
+
+# --- the journeys: one row a locale, a folder and how the report's path is entered. Under wine
+# the Polish locale (code page 1250, dates with dots) from a folder of Polish, Cyrillic and CJK
+# letters deeper than 260 characters, its path pasted (typed letters outside the X key map would
+# come as their base letters), and the environment's own locale from a shorter such folder,
+# its path typed. Every row checks the area files and the report in that locale's code page.
+unicode_folder="Łukasz Żółć/Дані 数据"
+deep_folder="$unicode_folder"
+while ((${#work} + ${#deep_folder} <= 260)); do
+    deep_folder+="/Ελληνικά 📞 głębiej"
+done
+if ((${#launcher[@]})); then
+    journeys=("pl_PL.UTF-8|$deep_folder|clipboard|name"
+        "$own_locale|$unicode_folder|typed|")
+else
+    journeys=("$own_locale|app|clipboard|")
+fi
+# One row is enough where the journey shows something else (Qt's arguments, the unpacked archive).
+[ -z "${E2E_ONE_JOURNEY:-}" ] || journeys=("${journeys[0]}")
+row_index=0
+for row in "${journeys[@]}"; do
+    IFS='|' read -r locale folder input check_name <<<"$row"
+    save_journey "$locale" "$folder" "$input" "$check_name"
+    row_index=$((row_index + 1))
 done
 
 # --- journey 2: no MCdb.csv: the notice, then the window is ready (the save dialog opens)
@@ -298,4 +446,4 @@ step="close without MCdb.csv"
 close_and_check_exit "$main"
 [ ! -e "$bare/Gotowe" ] || fail "a start without generating created Gotowe"
 
-echo "e2e: 2 passed, 0 failed"
+echo "e2e: $((${#journeys[@]} + 1)) passed, 0 failed"

@@ -237,9 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Run, OutputFolderThatIsAFile) {
     write_plan({block("1111", "12")});
     dir.write("Gotowe", "not a folder");
-    const auto error = run_failing<platform::IoError>();
-    EXPECT_EQ(error.code(), ENOTDIR);
-    expect_names(error, area_path("12"), ENOTDIR);
+    // The folder's own failure: a file has its name.
+    const auto error = run_failing<platform::FolderCreateError>();
+    EXPECT_EQ(error.code(), EEXIST);
+    expect_names(error, output_folder(), EEXIST);
     EXPECT_EQ(dir.read("Gotowe"), "not a folder");
 
     fs::remove(output_folder());

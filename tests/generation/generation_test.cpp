@@ -2,6 +2,7 @@
 
 #include "locality/baza_mc.h"
 #include "platform/errors.h"
+#include "platform/path_text.h"
 #include "support/crlf_lines.h"
 #include "support/full_device.h"
 #include "support/generation_run.h"
@@ -413,8 +414,16 @@ TEST_F(Failure, BadRangeStopsAfterEarlierEntriesWereWritten) {
 
 TEST_F(Failure, OutputFolderThatCannotBeMade) {
     write_bytes(output_folder(), "a file where the folder belongs");
-    const auto e = run_failing<platform::IoError>(plan_text({{.number_element = "SPQM 1111"}}));
-    EXPECT_EQ(e.code(), platform::error_codes::kNotAFolder);
+    // The error names the folder and why it could not be made, not the area file's missing folder.
+    const auto e =
+        run_failing<platform::FolderCreateError>(plan_text({{.number_element = "SPQM 1111"}}));
+    EXPECT_NE(e.code(), 0);
+    EXPECT_NE(e.code(), platform::error_codes::kNotAFolder);
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("Nie można utworzyć folderu \u201E" +
+                                    platform::path_utf8(output_folder()) +
+                                    "\u201D: " + platform::system_reason(e.code())))
+        << message;
     EXPECT_EQ(read_bytes(output_folder()), "a file where the folder belongs");
     EXPECT_TRUE(window.log.empty());
 }

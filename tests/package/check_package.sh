@@ -60,7 +60,7 @@ if [[ $archive == *.zip ]]; then
     fi
     [ -z "$(find "$folder" -iname '*.dll')" ] || fail "DLLs in the folder"
 
-    E2E_WINE=1 bash "$journey" "$folder" "$x11_close" "$examples" "$expected" ||
+    E2E_WINE=1 E2E_ONE_JOURNEY=1 bash "$journey" "$folder" "$x11_close" "$examples" "$expected" ||
         fail "the desktop journey under wine failed"
     echo "package: 1 passed, 0 failed"
     exit 0

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the hardening of the programs in release archives and prints what it checked for each
 # file; fails when anything is missing.
-#   korvath.exe: dynamic base with relocations, high-entropy address space, NX compatible, and
-#                imports from Windows' own DLLs only.
+#   korvath.exe: dynamic base with relocations, high-entropy address space, NX compatible,
+#                imports from Windows' own DLLs only, and one embedded manifest (resource 1 of
+#                type RT_MANIFEST) declaring Windows 10/11, long paths, per-monitor DPI awareness
+#                (PerMonitorV2, with true/pm for older Windows) and asInvoker.
 #   Linux:       the program is PIE, has full RELRO, a non-executable stack, the stack protector
 #                and fortified libc calls; every bundled library and plugin has full RELRO and a
 #                non-executable stack (see debian_partial_relro below).
@@ -29,6 +31,41 @@ fail() {
     failures=$((failures + 1))
 }
 
+# The manifests that windres reads out of the program's resources, each checked for the entries
+# Windows acts on; prints one line per entry and fails unless there is exactly one, complete.
+check_manifest() {
+    x86_64-w64-mingw32-windres -i "$1" -O rc | python3 -c '
+import re, sys
+import xml.etree.ElementTree as ET
+rc = sys.stdin.read()
+blocks = re.findall(r"^(\S+) 24 /\* RT_MANIFEST \*/\nBEGIN\n(.*?)^END", rc, re.S | re.M)
+print(f"  manifests (RT_MANIFEST): {len(blocks)}, ids {[name for name, _ in blocks]}")
+if len(blocks) != 1 or blocks[0][0] != "1":
+    sys.exit(1)
+text = "".join(re.findall(r"^\s*\"(.*)\"\s*$", blocks[0][1], re.M))
+text = text.replace("\"\"", "\"").replace("\\n", "\n").replace("\\t", "\t")
+root = ET.fromstring(text.encode())
+found = {}
+for element in root.iter():
+    tag = element.tag.split("}")[-1]
+    if tag == "supportedOS":
+        found.setdefault("supportedOS", []).append(element.get("Id"))
+    elif tag == "requestedExecutionLevel":
+        found[tag] = element.get("level")
+    elif tag in ("dpiAware", "dpiAwareness", "longPathAware"):
+        found[tag] = (element.text or "").strip()
+want = {"supportedOS": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "longPathAware": "true",
+        "dpiAwareness": "PerMonitorV2", "dpiAware": "true/pm", "requestedExecutionLevel": "asInvoker"}
+ok = True
+for key, value in want.items():
+    got = found.get(key)
+    good = value in got if key == "supportedOS" and got else got == value
+    print(f"  manifest {key}: {got}" + ("" if good else f" (expected {value})"))
+    ok = ok and good
+sys.exit(0 if ok else 1)
+'
+}
+
 check_exe() {
     local exe=$1 headers imports
     echo "${exe#"$work"/*/}"
@@ -40,6 +77,13 @@ check_exe() {
         echo "  relocations (.reloc): yes"
     else
         fail "no .reloc section: the image cannot be moved"
+    fi
+    local manifest_report
+    if manifest_report=$(check_manifest "$exe"); then
+        echo "$manifest_report"
+    else
+        echo "$manifest_report"
+        fail "the manifest is missing, repeated or incomplete"
     fi
     imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
     [ -n "$imports" ] || fail "no imports read"
