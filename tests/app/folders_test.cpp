@@ -96,7 +96,8 @@ private slots:
         QVERIFY(boxes.texts(true).isEmpty());
         const std::string expected_cp1250 =
             read_all(expected_.filePath(QStringLiteral("raport.txt"))).toStdString();
-        const std::string expected = korvath::app::report_bytes(korvath::text::cp1250_decode(expected_cp1250));
+        const std::string expected =
+            korvath::app::report_bytes(korvath::text::cp1250_decode(expected_cp1250));
         QVERIFY(read_all(boxes.answer).toStdString() == expected);
     }
 

@@ -5,8 +5,8 @@
 
 #include "app/report_file.h"
 #include "platform/errors.h"
-#include "text/cp1250.h"
 #include "support/full_device.h"
+#include "text/cp1250.h"
 
 #include <QDate>
 #include <QDir>
@@ -33,8 +33,8 @@ QString reason(int code) {
 #endif
 
 // In Windows-1250, converted to the system's code page where the report follows it (Windows).
-const QByteArray kThreeLines = QByteArray::fromStdString(
-    korvath::app::report_bytes(korvath::text::cp1250_decode(
+const QByteArray kThreeLines =
+    QByteArray::fromStdString(korvath::app::report_bytes(korvath::text::cp1250_decode(
         "Uruhomiono program: " KORVATH_CAPTION "\r\n"
         "Wczytuj\xEA baz\xEA pomocnicz\xB9. Mo\xBF"
         "e to potrwa\xE6 kilka minut...\r\n"

@@ -2,17 +2,17 @@
 #include "platform/file_open.h"
 #include "platform/output_file.h"
 #include "platform/path_text.h"
-#include "text/text_file.h"
 #include "support/temp_dir.h"
+#include "text/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace korvath::platform;
+using korvath::testing::TempDir;
 using korvath::text::LineList;
 using korvath::text::read_text_lines;
-using korvath::testing::TempDir;
 
 namespace {
 
