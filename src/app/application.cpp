@@ -5,6 +5,7 @@
 #include "app/style.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
+#include "platform/settings_key.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -13,7 +14,19 @@
 
 namespace korvath::app {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+constexpr std::u16string_view kQtSettingsKey = u"Software\\QtProject";
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv),
+      qt_settings_existed_(platform::settings_key_exists(kQtSettingsKey)) {}
+
+Application::~Application() {
+    if (!qt_settings_existed_) {
+        platform::remove_empty_settings_key(kQtSettingsKey);
+    }
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

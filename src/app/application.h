@@ -4,8 +4,6 @@
 // either way the event loop goes on.
 #pragma once
 
-#include "platform/settings_trace.h"
-
 #include <QApplication>
 #include <exception>
 #include <filesystem>
@@ -27,6 +25,7 @@ public:
     using ErrorDisplay = std::function<void(const std::exception_ptr&)>;
 
     Application(int& argc, char** argv);
+    ~Application() override;
     bool notify(QObject* receiver, QEvent* event) override;
     // Where notify() shows what it catches: the main window's own display while there is one;
     // empty (the default) for the error display without a parent.
@@ -34,9 +33,9 @@ public:
 
 private:
     ErrorDisplay error_display_;
-    // Qt's own settings ("QtProject"), which its file dialog reads when it is made: on Windows
-    // reading alone makes their registry key, which the program's end removes again.
-    platform::SettingsTrace qt_settings_{u"Software\\QtProject"};
+    // Qt's own settings, which its file dialog reads when it is made: on Windows reading alone
+    // makes their registry key, which the application's end removes again when it made it.
+    bool qt_settings_existed_;
 };
 
 // The error's own message, as the error display shows it.

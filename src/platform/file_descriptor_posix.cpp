@@ -114,14 +114,16 @@ std::size_t read_some(const FileDescriptor& fd, char* data, std::size_t size,
 
 PathKind kind_of(const std::filesystem::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0) {
         return PathKind::kMissing;
+    }
     return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
 int make_folder(const std::filesystem::path& path) {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0777) == 0) {
         return 0;
+    }
     const int error = errno;
     return error == EEXIST && kind_of(path) == PathKind::kFolder ? 0 : error;
 }

@@ -48,33 +48,40 @@ int FileDescriptor::close() noexcept {
 
 std::filesystem::path system_form(const std::filesystem::path& path) {
     const std::wstring& name = path.native();
-    if (name.size() < kLongFrom || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\"))
+    if (name.size() < kLongFrom || name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) {
         return path;
+    }
     const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
+    if (needed == 0) {
         return path;
+    }
     std::wstring full(needed, L'\0');
     const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
+    if (length == 0 || length >= needed) {
         return path;
+    }
     full.resize(length);
-    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) {
         return std::filesystem::path(full);
-    if (full.starts_with(L"\\\\"))
+    }
+    if (full.starts_with(L"\\\\")) {
         return std::filesystem::path(L"\\\\?\\UNC\\" + full.substr(2));
+    }
     return std::filesystem::path(L"\\\\?\\" + full);
 }
 
 PathKind kind_of(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(system_form(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         return PathKind::kMissing;
+    }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
 }
 
 int make_folder(const std::filesystem::path& path) {
-    if (CreateDirectoryW(system_form(path).c_str(), nullptr))
+    if (CreateDirectoryW(system_form(path).c_str(), nullptr)) {
         return 0;
+    }
     const int error = last_system_error();
     return error == ERROR_ALREADY_EXISTS && kind_of(path) == PathKind::kFolder ? 0 : error;
 }

@@ -7,13 +7,15 @@
 #include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3)
+    if (argc != 3) {
         return 2;
+    }
     DWORD share = 0;
-    if (std::wcscmp(argv[2], L"read") == 0)
+    if (std::wcscmp(argv[2], L"read") == 0) {
         share = FILE_SHARE_READ;
-    else if (std::wcscmp(argv[2], L"read_write") == 0)
+    } else if (std::wcscmp(argv[2], L"read_write") == 0) {
         share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
     const HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -1,5 +1,6 @@
-#include "platform/settings_trace.h"
+#include "platform/settings_key.h"
 
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -11,8 +12,20 @@ const wchar_t* wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// Removes the key when it holds no value and, once its empty subkeys are gone, no subkey.
-void remove_if_empty(const std::u16string& key) {
+} // namespace
+
+bool settings_key_exists(std::u16string_view key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(std::u16string(key)), 0, KEY_READ, &handle) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(handle);
+    return true;
+}
+
+void remove_empty_settings_key(std::u16string_view key_view) {
+    const std::u16string key(key_view);
     HKEY handle = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(key), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
         return;
@@ -31,27 +44,11 @@ void remove_if_empty(const std::u16string& key) {
                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     RegCloseKey(handle);
     for (const std::u16string& subkey : subkeys) {
-        remove_if_empty(key + u'\\' + subkey);
+        remove_empty_settings_key(key + u'\\' + subkey);
     }
     if (counted && values == 0) {
         // Fails, and so keeps the key, while a subkey is left.
         RegDeleteKeyW(HKEY_CURRENT_USER, wide(key));
-    }
-}
-
-} // namespace
-
-SettingsTrace::SettingsTrace(std::u16string key) : key_(std::move(key)) {
-    HKEY handle = nullptr;
-    existed_ = RegOpenKeyExW(HKEY_CURRENT_USER, wide(key_), 0, KEY_READ, &handle) == ERROR_SUCCESS;
-    if (existed_) {
-        RegCloseKey(handle);
-    }
-}
-
-SettingsTrace::~SettingsTrace() {
-    if (!existed_) {
-        remove_if_empty(key_);
     }
 }
 
