@@ -317,7 +317,7 @@ save_journey() {
 
     step="save the report in $locale"
     # Beside the folder's first part: under wine the save dialog cuts a path entered past about
-    # 255 bytes (the deep folder itself is written into by the test_folders suite).
+    # 255 bytes (the deep folder itself is written into by tests/app/folders_test.cpp).
     local report="$work/${folder%%/*}/raporty z dnia/raport_łódź.txt"
     mkdir -p "$(dirname "$report")"
     local today
