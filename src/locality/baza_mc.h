@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace korvath {
@@ -22,6 +21,7 @@ class WindowPort;
 
 // A length-prefixed Windows-1250 text of fixed capacity in bytes.
 template <std::size_t Capacity> struct Field {
+    static_assert(Capacity <= 255, "the length is one byte");
     static constexpr std::size_t kCapacity = Capacity;
     std::uint8_t length;
     std::array<char, Capacity> data;
@@ -51,11 +51,14 @@ static_assert(std::is_trivial_v<Rekord_MC>);
 
 constexpr int kTableSize = 70000;
 
-// Nine fields of one data line, in file order: split at the first eight ";", each trimmed.
-std::array<std::u16string, 9> split_fields(std::u16string_view line);
+// Nine fields of one data line, in file order: split at the first eight ";", each trimmed. The
+// fields lie in the line. Windows-1250 bytes split as their decoded text would.
+std::array<std::string_view, 9> split_fields(std::string_view line);
+std::array<std::u16string_view, 9> split_fields(std::u16string_view line);
 
-// Fills the record from nine fields: each at most 255 characters, encoded, cut to capacity.
-void store_record(Rekord_MC& record, const std::array<std::u16string, 9>& fields);
+// Fills the record from nine fields of text: each at most 255 characters, encoded, cut to
+// capacity.
+void store_record(Rekord_MC& record, const std::array<std::u16string_view, 9>& fields);
 
 class Baza_MC {
 public:
@@ -76,8 +79,15 @@ private:
     // One zeroed allocation for all slots; untouched pages cost no memory until written.
     platform::ZeroedMemory memory_;
     Rekord_MC* slots_;
-    // Keys sorted, each with its lowest slot.
-    std::vector<std::pair<std::u16string, int>> index_;
+    // The bucket of a key's Windows-1250 bytes.
+    std::size_t bucket_of(std::string_view key) const noexcept;
+
+    // Slots by their key's hash, open addressing: each key once, with its lowest slot; 0 is a
+    // free bucket. Keys are compared where they lie, in the slots.
+    std::vector<int> buckets_;
+    int bucket_shift_ = 64;
+    // The lowest slot whose key is empty, or 0.
+    int empty_key_slot_ = 1;
 };
 
 // Logged after the load when the file had more data lines than the table holds.

@@ -87,6 +87,14 @@ std::u16string cp1250_decode(std::string_view bytes) {
     return text;
 }
 
+int cp1250_byte_of(char16_t unit) noexcept {
+    if (unit == 0) {
+        return 0;
+    }
+    const auto byte = encode_table().bytes[unit];
+    return byte == 0 ? -1 : byte;
+}
+
 void cp1250_encode_append(std::u16string_view text, std::string& out) {
     const auto& table = encode_table().bytes;
     out.reserve(out.size() + text.size());

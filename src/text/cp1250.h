@@ -11,6 +11,9 @@ namespace korvath::text {
 char16_t cp1250_decode_byte(unsigned char byte) noexcept;
 std::u16string cp1250_decode(std::string_view bytes);
 
+// The byte that decodes to unit, or -1 when none does (no look-alikes here).
+int cp1250_byte_of(char16_t unit) noexcept;
+
 // One byte per character (a surrogate pair is one character). A character the code page lacks
 // becomes its closest look-alike: the base of its canonical decomposition when the rest are
 // combining marks; otherwise '?'.

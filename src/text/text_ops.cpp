@@ -41,15 +41,7 @@ void delete_text(std::u16string& text, std::int64_t index, std::int64_t count) {
 }
 
 std::u16string trim_text(std::u16string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && text[first] <= u' ') {
-        ++first;
-    }
-    while (last > first && text[last - 1] <= u' ') {
-        --last;
-    }
-    return std::u16string(text.substr(first, last - first));
+    return std::u16string(trimmed(text));
 }
 
 int digit_value(std::u16string_view one_char) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace korvath::text {
 
@@ -22,6 +23,22 @@ void delete_text(std::u16string& text, std::int64_t index, std::int64_t count);
 
 // Drops every unit of code 32 or below at both ends, and nothing else.
 std::u16string trim_text(std::u16string_view text);
+
+// The same stretch without copying, for UTF-16 text and for Windows-1250 bytes (whose codes 32 and
+// below are the same characters).
+template <typename Unit>
+constexpr std::basic_string_view<Unit> trimmed(std::basic_string_view<Unit> text) noexcept {
+    using Code = std::make_unsigned_t<Unit>;
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<Code>(text[first]) <= 32) {
+        ++first;
+    }
+    while (last > first && static_cast<Code>(text[last - 1]) <= 32) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
 
 // A text that is not a decimal digit.
 class ConversionError : public core::Error {

@@ -14,7 +14,7 @@ using korvath::testing::TempDir;
 
 namespace {
 
-using Fields = std::array<std::u16string, 9>;
+using Fields = std::array<std::u16string_view, 9>;
 
 // A table is 66 MB; tests share one per test to keep the suite light.
 class Load : public ::testing::Test {
@@ -63,8 +63,14 @@ struct SplitCase {
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
+// The same line as text and as Windows-1250 bytes gives the same fields.
 TEST_P(Split, GivesTheNineFields) {
     EXPECT_EQ(split_fields(GetParam().line), GetParam().fields);
+    const std::string bytes = text::cp1250_encode(GetParam().line);
+    const std::array<std::string_view, 9> fields = split_fields(bytes);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(fields[i], text::cp1250_encode(GetParam().fields[i])) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,7 +35,9 @@ public:
         if (!table_) {
             table_ = std::make_unique<Baza_MC>();
         }
-        store_record(table_->record(slot), fields);
+        std::array<std::u16string_view, 9> views;
+        std::copy(fields.begin(), fields.end(), views.begin());
+        store_record(table_->record(slot), views);
         table_->build_index();
     }
 
