@@ -10,6 +10,7 @@
 #include "text/cp1250.h"
 #include "text/text_file.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,45 +23,41 @@ using namespace korvath;
 
 namespace {
 
-std::u16string trim_reference(std::u16string_view text) {
+std::u16string_view trim_reference(std::u16string_view text) {
     while (!text.empty() && text.front() <= 32) {
         text.remove_prefix(1);
     }
     while (!text.empty() && text.back() <= 32) {
         text.remove_suffix(1);
     }
-    return std::u16string(text);
+    return text;
 }
 
 // The nine fields, split by cutting the line at every ";" and regrouping the pieces.
-std::vector<std::u16string> fields_reference(std::u16string_view line) {
-    std::vector<std::u16string_view> pieces;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(u';', start)) != std::u16string_view::npos;
-         start = at + 1) {
-        pieces.push_back(line.substr(start, at - start));
-    }
-    const std::size_t separators = std::min<std::size_t>(pieces.size(), 8);
-    std::vector<std::u16string> fields(9);
+std::array<std::u16string_view, 9> fields_reference(std::u16string_view line) {
+    std::array<std::u16string_view, 9> fields;
+    std::size_t separators = 0;
     std::size_t rest = 0;
-    for (std::size_t i = 0; i < separators; ++i) {
-        fields[i] = trim_reference(pieces[i]);
-        rest += pieces[i].size() + 1;
+    for (std::size_t start = 0, at;
+         separators < 8 && (at = line.find(u';', start)) != std::u16string_view::npos;
+         start = at + 1) {
+        fields[separators++] = trim_reference(line.substr(start, at - start));
+        rest = at + 1;
     }
     fields[8] = trim_reference(line.substr(rest));
     return fields;
 }
 
-template <std::size_t N> void check_field(const Field<N>& field, const std::u16string& expected) {
+template <std::size_t N> void check_field(const Field<N>& field, std::u16string_view expected) {
+    // One buffer for every field of every input.
+    static std::string bytes;
     FUZZ_CHECK(field.length <= N);
-    std::string bytes = text::cp1250_encode(std::u16string_view(expected).substr(0, 255));
-    if (bytes.size() > N) {
-        bytes.resize(N);
-    }
-    FUZZ_CHECK(field.bytes() == bytes);
+    bytes.clear();
+    text::cp1250_encode_append(expected.substr(0, 255), bytes);
+    FUZZ_CHECK(field.bytes() == std::string_view(bytes).substr(0, N));
 }
 
-void check_record(const Rekord_MC& r, const std::vector<std::u16string>& f) {
+void check_record(const Rekord_MC& r, const std::array<std::u16string_view, 9>& f) {
     check_field(r.mc, f[0]);
     check_field(r.kod_pocztowy, f[1]);
     check_field(r.poczta, f[2]);

@@ -5,6 +5,7 @@
 #include "fuzz_check.h"
 #include "fuzz_folder.h"
 #include "fuzz_lines.h"
+#include "model_files.h"
 
 #include "core/errors.h"
 #include "generation/generation.h"
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,7 +35,7 @@ enum class Outcome { kDone, kListIndex, kConversion, kBadAreaCode, kProgressRang
 struct ExpectedRun {
     Outcome outcome = Outcome::kDone;
     std::vector<std::u16string> log;
-    std::map<std::u16string, std::string> files; // area code -> whole file content
+    std::map<std::u16string, ExpectedFile> files; // area code -> what its file must hold
     std::int64_t total = 0;
     std::size_t beginnings = 0; // six-character ones, the ones that cost rows
 };
@@ -67,10 +67,7 @@ public:
                     return stop(Outcome::kBadAreaCode);
                 }
                 // A code met again in the same run keeps what its file already holds.
-                if (!expected_.files.contains(code)) {
-                    expected_.files[code] = header();
-                }
-                file_ = &expected_.files[code];
+                file_ = &expected_.files.try_emplace(code, header()).first->second;
                 if (any_open) {
                     expected_.log.push_back(u"Podsumowanie kierunku (" + current + u"): " +
                                             number(area_count) + u" numerów telefonów!");
@@ -122,7 +119,7 @@ public:
         return true;
     }
 
-    const ExpectedRun& expected() const { return expected_; }
+    ExpectedRun& expected() { return expected_; }
 
 private:
     static std::u16string trim(std::u16string_view s) {
@@ -209,26 +206,21 @@ private:
         if (slot == 0 && only_matched_) {
             return;
         }
-        std::string tail;
+        std::string row = text::cp1250_encode(beginning);
+        const std::size_t suffix_at = row.size();
+        row += "000";
         if (slot > 0) {
             const Rekord_MC& r = table_.record(slot);
             for (const std::string_view field :
                  {r.kod_pocztowy.bytes(), r.poczta.bytes(), r.miasto.bytes(), r.gmina.bytes(),
                   r.powiat.bytes(), r.wojewodztwo.bytes(), r.rodzaj.bytes(),
                   r.mieszkancow.bytes()}) {
-                tail += ';';
-                tail += field;
+                row += ';';
+                row += field;
             }
         }
-        tail += "\r\n";
-        const std::string start = text::cp1250_encode(beginning);
-        char suffix[12];
-        for (int i = 0; i < 1000; ++i) {
-            std::snprintf(suffix, sizeof suffix, "%03d", i);
-            *file_ += start;
-            *file_ += suffix;
-            *file_ += tail;
-        }
+        row += "\r\n";
+        file_->add_block(std::move(row), suffix_at);
     }
 
     bool stop(Outcome outcome) {
@@ -240,7 +232,7 @@ private:
     std::u16string tag_;
     bool only_matched_;
     ExpectedRun expected_;
-    std::string* file_ = nullptr;
+    ExpectedFile* file_ = nullptr;
 };
 
 // The locality table every plan run looks up: a few records from the sample data and two made to
@@ -277,13 +269,13 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     if (!model.run(lines)) {
         return;
     }
-    const ExpectedRun& expected = model.expected();
+    ExpectedRun& expected = model.expected();
 
-    const auto output_folder = folder.path() / "Gotowe";
-    std::filesystem::remove_all(output_folder);
     folder.write("T1-PSTN.xml", plan_bytes);
-    // A small buffer, so the rows of one input cross many write-outs.
-    Generation generation(table, window, folder.path(), 4096);
+    // The area files are checked as they are written, through a small buffer, so that the rows of
+    // one input cross many write-outs.
+    Generation generation(table, window, folder.path(), 4096,
+                          std::make_unique<ModelFiles>(folder.path() / "Gotowe", expected.files));
     Outcome outcome = Outcome::kDone;
     try {
         generation.scan_plan();
@@ -314,24 +306,12 @@ inline void run_plan(std::string_view plan_bytes, bool only_matched) {
     FUZZ_CHECK(generation.Licznik_ogolny == expected.total);
     FUZZ_CHECK(generation.Licznik_ogolny == 1000 * static_cast<std::int64_t>(expected.beginnings));
 
-    // Exactly the expected files, each with its header first and all its rows in CR LF.
-    std::size_t files = 0;
-    if (std::filesystem::is_directory(output_folder)) {
-        for (const auto& entry : std::filesystem::directory_iterator(output_folder)) {
-            ++files;
-            const std::string name = entry.path().filename().string();
-            FUZZ_CHECK(name.starts_with("kierunkowy_") && name.ends_with(".csv"));
-            const std::u16string code =
-                platform::from_utf8(std::string_view(name).substr(11, name.size() - 15));
-            const auto want = expected.files.find(code);
-            FUZZ_CHECK(want != expected.files.end());
-            const std::string content = testing::read_bytes(entry.path());
-            FUZZ_CHECK(content.starts_with(want->second.substr(0, 80)));
-            FUZZ_CHECK(content.ends_with("\r\n"));
-            FUZZ_CHECK(content == want->second);
-        }
+    // Every expected file written whole (its header first, every byte as the model says, while it
+    // was written) and ending in CR LF; no other file was opened.
+    for (const auto& [code, file] : expected.files) {
+        FUZZ_CHECK(file.complete());
+        FUZZ_CHECK(file.ends_in_crlf());
     }
-    FUZZ_CHECK(files == expected.files.size());
 }
 
 } // namespace korvath::fuzz

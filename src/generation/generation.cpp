@@ -111,7 +111,8 @@ UnsafeAreaCodeError::UnsafeAreaCodeError(std::u16string_view code, std::u16strin
     : core::Error(unsafe_code_message(code, where)) {}
 
 struct Generation::State {
-    explicit State(std::size_t buffer_size) : Plik_kierunku(buffer_size) {}
+    State(std::size_t buffer_size, std::unique_ptr<platform::OutputTarget> target)
+        : Plik_kierunku(buffer_size, std::move(target)) {}
 
     platform::OutputFile Plik_kierunku;
     // Area code of the block handled last in this run.
@@ -131,9 +132,10 @@ struct Generation::State {
 };
 
 Generation::Generation(const Baza_MC& table, core::WindowPort& window,
-                       std::filesystem::path program_folder, std::size_t buffer_size)
+                       std::filesystem::path program_folder, std::size_t buffer_size,
+                       std::unique_ptr<platform::OutputTarget> target)
     : table_(table), window_(window), folder_(std::move(program_folder)),
-      state_(std::make_unique<State>(buffer_size)) {
+      state_(std::make_unique<State>(buffer_size, std::move(target))) {
     state_->row_pattern.reserve(1024);
 }
 
@@ -260,7 +262,7 @@ void Generation::scan_plan() {
 
     try {
         // A folder that could not be made shows up when the first area file is opened.
-        s.output_folder_error = platform::make_folder(output_folder_in(folder_));
+        s.output_folder_error = s.Plik_kierunku.make_folder(output_folder_in(folder_));
 
         const text::LineList lines =
             text::read_text_lines(folder_ / std::filesystem::path(kPlanFile));

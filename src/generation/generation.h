@@ -37,9 +37,12 @@ public:
 // window; a run resets the counters.
 class Generation {
 public:
-    // buffer_size: the area file's write buffer in bytes (at least one longest row).
-    Generation(const Baza_MC& table, core::WindowPort& window, std::filesystem::path program_folder,
-               std::size_t buffer_size = platform::OutputFile::kDefaultCapacity);
+    // buffer_size: the area file's write buffer in bytes (at least one longest row); target: where
+    // the area files go.
+    Generation(
+        const Baza_MC& table, core::WindowPort& window, std::filesystem::path program_folder,
+        std::size_t buffer_size = platform::OutputFile::kDefaultCapacity,
+        std::unique_ptr<platform::OutputTarget> target = std::make_unique<platform::SystemFiles>());
     ~Generation();
     Generation(const Generation&) = delete;
     Generation& operator=(const Generation&) = delete;

@@ -8,6 +8,27 @@
 
 namespace korvath::platform {
 
+int SystemFiles::make_folder(const std::filesystem::path& path) {
+    return platform::make_folder(path);
+}
+
+void SystemFiles::open(const std::filesystem::path& path) {
+    fd_ = open_output(path);
+}
+
+void SystemFiles::truncate(const std::filesystem::path& path) {
+    truncate_file(fd_, path);
+}
+
+FileIdentity SystemFiles::identity(const std::filesystem::path& path) const {
+    return identity_of(fd_, path);
+}
+
+std::size_t SystemFiles::write_some(const char* data, std::size_t size,
+                                    const std::filesystem::path& path) {
+    return platform::write_some(fd_.get(), data, size, path);
+}
+
 OutputFile::~OutputFile() {
     if (!is_open()) {
         return;
@@ -26,17 +47,17 @@ void OutputFile::open(const std::filesystem::path& path) {
     if (!buffer_) {
         buffer_.reset(new char[capacity_]);
     }
-    fd_ = open_output(path);
+    target_->open(path);
     path_ = path;
     begin_ = end_ = 0;
 }
 
 void OutputFile::truncate() {
-    truncate_file(fd_, path_);
+    target_->truncate(path_);
 }
 
 FileIdentity OutputFile::identity() const {
-    return identity_of(fd_, path_);
+    return target_->identity(path_);
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -68,20 +89,20 @@ void OutputFile::flush() {
         throw IoError(error_codes::kBadHandle, path_);
     }
     while (begin_ < end_) {
-        begin_ += write_some(fd_.get(), buffer_.get() + begin_, end_ - begin_, path_);
+        begin_ += target_->write_some(buffer_.get() + begin_, end_ - begin_, path_);
     }
     begin_ = end_ = 0;
 }
 
 void OutputFile::close() {
     flush();
-    if (const int error = fd_.close(); error != 0) {
+    if (const int error = target_->close(); error != 0) {
         throw IoError(error, path_);
     }
 }
 
 void OutputFile::abandon() noexcept {
-    fd_.close();
+    target_->close();
     begin_ = end_ = 0;
 }
 
