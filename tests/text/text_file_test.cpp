@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "text/cp1250.h"
 #include "text/text_file.h"
 
 #include "support/error_names.h"
@@ -29,6 +30,7 @@ std::string operator""_b(const char* s, std::size_t n) {
 
 class ReadLines : public ::testing::TestWithParam<LinesCase> {};
 
+// Windows-1250 bytes, split without decoding, give the same lines.
 TEST_P(ReadLines, SplitsDecodedTextAsExpected) {
     TempDir dir;
     const auto file = dir.write("f.txt", GetParam().bytes);
@@ -38,6 +40,15 @@ TEST_P(ReadLines, SplitsDecodedTextAsExpected) {
         got.emplace_back(list.at(static_cast<std::int64_t>(i)));
     }
     EXPECT_EQ(got, GetParam().lines);
+
+    if (encoding_of(GetParam().bytes) == TextEncoding::kWindows1250) {
+        const std::string_view bytes = up_to_nul(GetParam().bytes);
+        std::vector<std::u16string> from_bytes;
+        for (const LineStretch line : line_stretches(bytes)) {
+            from_bytes.push_back(cp1250_decode(bytes.substr(line.start, line.length)));
+        }
+        EXPECT_EQ(from_bytes, GetParam().lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"TwoFinalBreaksAddOneEmptyLine", "a\r\n\r\n"_b, {u"a", u""}},
         LinesCase{"EmptyFile", ""_b, {}}, LinesCase{"OnlyABreak", "\r\n"_b, {u""}},
         LinesCase{"BlanksKept", "  a \t\r\n"_b, {u"  a \t"}},
+        LinesCase{"BreaksAtEveryPlaceOfAWord",
+                  "0123456\r\n89abcdef\n\r0123456789abcdefghi\r\r\n\n0123\x0E\x0D\x0C\x0A\x0B"_b,
+                  {u"0123456", u"89abcdef", u"", u"0123456789abcdefghi", u"", u"", u"0123\x0E",
+                   u"\x0C", u"\x0B"}},
         LinesCase{"NulEndsTheText", "a\0b\r\nc"_b, {u"a"}}, LinesCase{"LeadingNul", "\0abc"_b, {}},
         LinesCase{"Windows1250",
                   "\xB9\x9C\xBF\r\n\xA3\xF3"
