@@ -80,6 +80,7 @@ class Transcript:
     def close(self):
         os.close(self.slave)
         self.reader.join(10)
+        os.close(self.master)
 
     def count(self):
         with self.lock:
