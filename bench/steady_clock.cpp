@@ -25,7 +25,7 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept {
         return 0;
     }
     using ClockGettime = int (*)(clockid_t, timespec*);
-    static const auto system_clock =
+    static const auto kSystemClock =
         reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
-    return system_clock(clock, time);
+    return kSystemClock(clock, time);
 }
