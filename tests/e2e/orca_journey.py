@@ -192,7 +192,7 @@ class Journey(Session):
         self.step = f"{key} to {control}"
         since = self.transcript.count()
         self.key(key)
-        self.wait_for(lambda: self.focused(control), 15, f"the focus on {control}")
+        self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
         self.hear(since, control, *(spoken or SPOKEN[control]))
 
     def run(self):
@@ -220,7 +220,7 @@ class Journey(Session):
         self.step = "focus the window"
         since = self.transcript.count()
         self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "the focus on the generate button")
+        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
         self.hear(since, "the caption", CAPTION)
         self.hear(since, "generate", *SPOKEN["generate"])
 
@@ -272,7 +272,7 @@ class Journey(Session):
         since = self.transcript.count()
         # Without a window manager the closed box leaves the focus on the root window.
         self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "the focus on the generate button")
+        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
         self.hear(since, "generate, after the notice", *SPOKEN["generate"])
 
         self.stop_orca()
