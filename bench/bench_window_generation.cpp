@@ -12,6 +12,7 @@
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "quiet_window.h"
+#include "silent_boxes.h"
 #include "support/temp_dir.h"
 #if !defined(_WIN32)
 #include "sample_data.h"
@@ -41,19 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Answers every box at once, as a user who presses OK immediately.
-class SilentBoxes : public korvath::app::BoxPresenter {
-public:
-    int notices = 0;
-    int errors = 0;
-    void notice(QWidget*, const QString&) override { ++notices; }
-    void error(QWidget*, const QString& text) override {
-        ++errors;
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-    QString save_path(QFileDialog&) override { return {}; }
-};
 
 // User time of this process so far. Nearly all of a run's system time is the kernel copying
 // into the page cache, which scatters threefold from round to round on this machine and is the
@@ -120,8 +108,7 @@ int main(int argc, char** argv) {
     korvath::bench::QuietWindow core_window(true);
     korvath::Wczytaj_baze(table, folder, core_window);
 
-    SilentBoxes boxes;
-    korvath::app::set_box_presenter(&boxes);
+    korvath::bench::SilentBoxes boxes;
     TForm1 window(table, folder);
     window.AutoRun->stop();
     window.show();

@@ -1,14 +1,21 @@
-// The three stages of a run on the generator's medium-size data, each marked out for valgrind's
+// The stages of a run on the generator's medium-size data, each marked out for valgrind's
 // callgrind so that its instructions can be counted on their own: loading the locality table,
 // then the whole plan scan with the area files written (bench/count_stages.py splits the scan
-// from the row generation inside it). Run under plain CPU it just does the work once.
+// from the row generation inside it), then the same scan through the window, as the generate
+// command runs it (offscreen). Run under plain CPU it just does the work once.
 // Usage: korvath_count_stages FOLDER   (a relative name keeps the counts free of where it lies;
 // the data is written there, the area files go to FOLDER/Gotowe, all of it is left in place)
+#include "app/AOknoGl.h"
+#include "app/application.h"
 #include "core/window_port.h"
 #include "generation/generation.h"
 #include "locality/baza_mc.h"
 #include "quiet_window.h"
 #include "sample_data.h"
+#include "silent_boxes.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <valgrind/callgrind.h>
 
@@ -26,6 +33,7 @@ struct StageRun {
     std::size_t records = 0;
     std::int64_t numbers = 0;
     std::size_t log_lines = 0;
+    std::int64_t window_log_lines = 0;
 };
 
 // Both stages as the program runs them: the table into a fresh table, then the plan scan with
@@ -46,6 +54,16 @@ StageRun run_stages(const fs::path& folder, Begin begin, End end) {
     end("scan_plan");
     run.numbers = generation.Licznik_ogolny;
     run.log_lines = window.log_lines;
+
+    fs::remove_all(folder / "Gotowe");
+    TForm1 form(*table, folder);
+    form.AutoRun->stop();
+    form.show();
+    QCoreApplication::processEvents();
+    begin();
+    form.run_handler([&form] { form.Button1Click(); });
+    end("window");
+    run.window_log_lines = static_cast<std::int64_t>(form.Dziennik.lines().size());
     return run;
 }
 
@@ -57,6 +75,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path folder = argv[1];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int qt_argc = 1;
+    korvath::app::Application app(qt_argc, argv);
+    korvath::app::prepare_program(app);
+    const korvath::bench::SilentBoxes boxes;
     try {
         // A first pass on the small sample, not counted, so that whatever the libraries set up
         // on first use (the C++ locale, the code-page tables) is done before the counted stages.
@@ -79,10 +104,12 @@ int main(int argc, char** argv) {
                 CALLGRIND_DUMP_STATS_AT(stage);
                 CALLGRIND_STOP_INSTRUMENTATION;
             });
-        std::printf("table bytes %zu\nplan bytes %zu\nrecords %zu\nnumbers %lld\nlog lines %zu\n",
+        std::printf("table bytes %zu\nplan bytes %zu\nrecords %zu\nnumbers %lld\nlog lines %zu\n"
+                    "window log lines %lld\n",
                     files.mcdb.size(), files.plan.size(), run.records,
-                    static_cast<long long>(run.numbers), run.log_lines);
-        return 0;
+                    static_cast<long long>(run.numbers), run.log_lines,
+                    static_cast<long long>(run.window_log_lines));
+        return boxes.errors == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 1;

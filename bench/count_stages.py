@@ -7,6 +7,13 @@ The stages, on the sample generator's medium-size data (korvath_count_stages):
             the area files opened and closed
   generate  Generuj_Numery, all its calls: the lookup, the log line and the 1000 rows of each
             block written through the area file's buffer, its write calls included
+  window    the same plan scan through the window (TForm1, offscreen), as the generate command
+            runs it: the core's work, the log view, the progress bar, the event queue, painting
+
+The window's pacing reads the clock, so the driver runs with a clock that advances by a fixed
+step at each read (bench/steady_clock.cpp): the same pacing in every run, whatever valgrind's
+speed. The window's cost is reported as its ratio to scan plus generate (the goal: at most
+WINDOW_GOAL); only the growth against the baseline fails the check.
 
 Fails (exit 1) when a stage executes more instructions than the baseline allows, naming the stage
 and both counts. Data reads and writes are shown for information only.
@@ -27,14 +34,17 @@ import tempfile
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 BASELINE = REPO / "bench" / "stage_counts.txt"
-STAGES = ("load", "scan", "generate")
+STAGES = ("load", "scan", "generate", "window")
 EVENTS = ("Ir", "Dr", "Dw")
 GENERATE_FUNCTION = "korvath::Generation::Generuj_Numery("
 # The allowed growth of a stage's instructions, in percent. Repeated runs of one build agree to
 # within 0.001 %, from any folder, in any locale and environment; see README, "Performance".
 THRESHOLD = 2.0
-# The one environment valgrind and the driver see, whoever starts the check.
-ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
+# The one environment valgrind and the driver see, whoever starts the check (the steady clock is
+# added to it).
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "QT_QPA_PLATFORM": "offscreen"}
+# The window stage's instructions over those of scan plus generate that the window should keep to.
+WINDOW_GOAL = 1.25
 
 
 class Failure(Exception):
@@ -115,15 +125,18 @@ def read_dump(path):
     return trigger, events, totals, generate, generate_calls
 
 
-def measure(binary):
+def measure(binary, clock):
     """Counts per stage: {stage: {event: count}}, and the driver's description of the case."""
     with tempfile.TemporaryDirectory(prefix="korvath-counts-") as work:
+        # The window's settings and caches, which it should not write, would go here.
+        environment = dict(ENVIRONMENT, LD_PRELOAD=str(clock), HOME=work,
+                           XDG_RUNTIME_DIR=work)
         # The driver gets a relative folder name, so no path of this machine reaches the counts.
         command = [
             "valgrind", "--tool=callgrind", "--instr-atstart=no", "--cache-sim=yes",
             "--callgrind-out-file=callgrind.out", str(binary), "case",
         ]
-        run = subprocess.run(command, cwd=work, env=ENVIRONMENT, capture_output=True, text=True)
+        run = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
         if run.returncode != 0:
             raise Failure(f"korvath_count_stages failed under valgrind:\n{run.stdout}{run.stderr}")
         dumps = {}
@@ -131,7 +144,7 @@ def measure(binary):
             trigger, events, totals, generate, generate_calls = read_dump(path)
             stage = trigger.removeprefix("Client Request: ")
             dumps[stage] = (events, totals, generate, generate_calls)
-    for stage in ("load", "scan_plan"):
+    for stage in ("load", "scan_plan", "window"):
         if stage not in dumps:
             raise Failure(f"no callgrind dump for {stage}")
 
@@ -146,6 +159,8 @@ def measure(binary):
     whole = by_event(events, totals)
     counts["generate"] = by_event(events, generate)
     counts["scan"] = {e: whole[e] - counts["generate"][e] for e in EVENTS}
+    events, totals, _, _ = dumps["window"]
+    counts["window"] = by_event(events, totals)
     return counts, run.stdout.strip(), generate_calls
 
 
@@ -197,12 +212,15 @@ def main():
                 subprocess.run(["cmake", "--preset", "release"], cwd=REPO, check=True,
                                stdout=subprocess.DEVNULL)
             subprocess.run(
-                ["cmake", "--build", str(build), "-j", "2", "--target", "korvath_count_stages"],
+                ["cmake", "--build", str(build), "-j", "2", "--target", "korvath_count_stages",
+                 "korvath_steady_clock"],
                 check=True, stdout=subprocess.DEVNULL)
         binary = build / "bench" / "korvath_count_stages"
-        if not binary.exists():
-            raise Failure(f"{binary} is missing: build the release preset first")
-        counts, case, generate_calls = measure(binary.resolve())
+        clock = build / "bench" / "libkorvath_steady_clock.so"
+        for needed in (binary, clock):
+            if not needed.exists():
+                raise Failure(f"{needed} is missing: build the release preset first")
+        counts, case, generate_calls = measure(binary.resolve(), clock.resolve())
         versions = tool_versions(build)
         print("case: " + ", ".join(case.splitlines())
               + f", {generate_calls} calls of Generuj_Numery")
@@ -230,6 +248,10 @@ def main():
                          f"({change:+.2f} %, more than {args.threshold} % allowed)")
         elif change < -args.threshold:
             shrunk.append(stage)
+    core = counts["scan"]["Ir"] + counts["generate"]["Ir"]
+    ratio = counts["window"]["Ir"] / core
+    print(f"window over scan and generate: {ratio:.2f} (goal at most {WINDOW_GOAL}; "
+          f"the window adds {counts['window']['Ir'] - core:,} instructions)")
     for message in grown:
         print(f"count_stages: FAIL {message}", file=sys.stderr)
     if shrunk and not args.update:

@@ -71,9 +71,14 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
       ProgressBar1(new QProgressBar),
       SaveDialog1(new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"))),
       AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
-      generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)) {
+      generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
+      progress_pacer_(new QTimer(this)) {
     Form1 = this;
     build_controls();
+
+    progress_pacer_->setSingleShot(true);
+    progress_pacer_->setTimerType(Qt::PreciseTimer);
+    connect(progress_pacer_, &QTimer::timeout, this, [this] { show_progress(true); });
 
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
@@ -224,8 +229,7 @@ void TForm1::AutoRunTimer() {
     process_events();
     Wczytaj_baze();
     Dziennik.append(QStringLiteral("Program uruchomiony poprawnie - można generować bazy!"));
-    Button1->setEnabled(true);
-    Button2->setEnabled(true);
+    set_commands_enabled(true);
 }
 
 void TForm1::Button1Click() {
@@ -318,25 +322,44 @@ void TForm1::set_progress_position(int position) {
 void TForm1::apply_progress_maximum(int maximum) {
     progress_maximum_ = maximum;
     // A range of 0..0 would make the bar a busy indicator; an empty bar is what it means.
-    ProgressBar1->setRange(0, std::max(maximum, 1));
+    const int range = std::max(maximum, 1);
+    // Within the new range first: a value beyond it would be dropped by the bar unannounced.
+    if (ProgressBar1->value() > range) {
+        ProgressBar1->setValue(std::min(progress_position_, range));
+    }
+    ProgressBar1->setRange(0, range);
     shown_progress_ = -1;
-    show_progress();
+    show_progress(true);
 }
 
 int TForm1::progress_maximum() const {
     return progress_maximum_;
 }
 
-void TForm1::show_progress() {
-    // The bar is redrawn only when its fill changes visibly: a thousandth is below a pixel.
+void TForm1::show_progress(bool now) {
     const int position = std::clamp(progress_position_, 0, progress_maximum_);
-    const int shown =
-        progress_maximum_ > 0
-            ? static_cast<int>(static_cast<long long>(position) * 1000 / progress_maximum_)
-            : 0;
-    if (shown != shown_progress_) {
-        shown_progress_ = shown;
+    const int step = progress_maximum_ > 0 ? static_cast<int>(static_cast<long long>(position) *
+                                                              kProgressSteps / progress_maximum_)
+                                           : 0;
+    if (step == shown_progress_) {
+        return;
+    }
+    // An emptied bar and a full one are shown at once: a run's start and its end.
+    const bool due = now || position == 0 || position == progress_maximum_ ||
+                     !since_progress_shown_.isValid() ||
+                     since_progress_shown_.elapsed() >= kProgressIntervalMs;
+    if (!due) {
+        if (!progress_pacer_->isActive()) {
+            progress_pacer_->start(static_cast<int>(
+                std::max<qint64>(0, kProgressIntervalMs - since_progress_shown_.elapsed())));
+        }
+        return;
+    }
+    progress_pacer_->stop();
+    shown_progress_ = step;
+    if (ProgressBar1->value() != position) {
         ProgressBar1->setValue(position);
+        since_progress_shown_.start();
     }
 }
 
@@ -362,8 +385,24 @@ void TForm1::show_notice(std::u16string_view text) {
 }
 
 void TForm1::set_commands_enabled(bool enabled) {
+    if (!enabled) {
+        // Disabling the focused command moves the focus on along the chain; the user's place is
+        // kept to be given back.
+        QWidget* focused = focusWidget();
+        const bool command = focused == Button1 || focused == Button2;
+        focus_to_return_ = command && focused->isEnabled() ? focused : nullptr;
+    }
     Button1->setEnabled(enabled);
     Button2->setEnabled(enabled);
+    if (!enabled) {
+        focus_fell_to_ = focusWidget();
+    } else if (focus_to_return_ != nullptr) {
+        // Only while the focus is still where it fell: a place the user chose meanwhile stays.
+        if (focusWidget() == focus_fell_to_) {
+            focus_to_return_->setFocus(Qt::OtherFocusReason);
+        }
+        focus_to_return_ = nullptr;
+    }
 }
 
 std::u16string TForm1::operator_text() const {

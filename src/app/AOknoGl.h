@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,13 @@ public:
 
     int progress_position() const noexcept { return progress_position_; }
 
+    // The bar is told of a new position at most this often, so that the screen reader that
+    // announces each of its changes keeps pace (the end of a range is shown at once).
+    static constexpr int kProgressIntervalMs = 100;
+    // The fill moves in hundredths of the range: a step is visible, and it is the percentage
+    // that screen readers speak.
+    static constexpr int kProgressSteps = 100;
+
     // The window's side of the core.
     void append_log(std::u16string_view line) override;
     void set_progress_position(int position) override;
@@ -90,7 +98,9 @@ protected:
 private:
     void apply_progress_maximum(int maximum) override;
     void build_controls();
-    void show_progress();
+    // Tells the bar of the position when its fill moves a step and the last change is old
+    // enough; otherwise the pacer tells it later. `now` tells it at once.
+    void show_progress(bool now = false);
 
     korvath::Baza_MC& table_;
     std::filesystem::path folder_;
@@ -98,7 +108,12 @@ private:
     std::unique_ptr<korvath::Generation> generation_;
     int progress_maximum_ = 100;
     int progress_position_ = 0;
-    int shown_progress_ = 0; // the bar's fill in thousandths, as last drawn
+    int shown_progress_ = 0; // the bar's fill in steps, as last shown
+    QElapsedTimer since_progress_shown_;
+    QTimer* const progress_pacer_; // shows a position held back for the interval
+    // The command that had the focus when the commands were disabled, and where the focus went.
+    QPointer<QWidget> focus_to_return_;
+    QPointer<QWidget> focus_fell_to_;
     int running_handlers_ = 0;
     QElapsedTimer since_events_; // since the event queue was last looked at
     bool close_requested_ = false;

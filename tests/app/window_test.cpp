@@ -4,6 +4,7 @@
 #include "support/window_tests.h"
 
 #include "platform/errors.h"
+#include "support/plan_text.h"
 #include "text/text_ops.h"
 
 #include "app/placement.h"
@@ -78,6 +79,15 @@ bool draws(QWidget* w, const QColor& colour) {
 QPoint off_centre(const QWidget& w) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return w.frameGeometry().center() - screen.center();
+}
+
+// Value changes of the progress bar announced to assistive tools.
+int announced_values = 0;
+void count_progress_values(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::ValueChanged &&
+        qobject_cast<QProgressBar*>(event->object()) != nullptr) {
+        ++announced_values;
+    }
 }
 
 // A QString column and one row per text, each row named by its text.
@@ -643,7 +653,8 @@ private slots:
                 // next look takes the request while the load still runs.
                 QTest::qSleep(5);
             }
-            if (value == 300) {
+            // The load's last position, shown at once while the load still runs.
+            if (value == 350) {
                 visible_after_request = form.isVisible();
             }
         });
@@ -707,18 +718,116 @@ private slots:
         QCOMPARE(form.ProgressBar1->value(), 0);
     }
 
-    void progress_bar_moves_only_when_it_shows() {
+    // The bar, and with it the value a screen reader announces, is told of a position only when
+    // its fill moves a hundredth and at most every 100 ms; the ends of the range at once, and a
+    // position held back once the interval has passed.
+    void progress_bar_at_a_human_pace() {
         Started s;
         s.start();
         TForm1& form = *s.window;
+        form.AutoRun->stop();
+        announced_values = 0;
+        QAccessible::installUpdateHandler(&count_progress_values);
+        const auto uninstall = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        QProgressBar& bar = *form.ProgressBar1;
+
         form.set_progress_maximum(70000);
-        int moves = 0;
-        connect(form.ProgressBar1, &QProgressBar::valueChanged, this, [&] { ++moves; });
-        for (int i = 0; i <= 70000; i += 10) {
+        QElapsedTimer run;
+        run.start();
+        for (int i = 0; i < 70000; i += 10) {
             form.set_progress_position(i);
         }
-        QVERIFY2(moves <= 1001, qPrintable(QString::number(moves)));
-        QCOMPARE(form.ProgressBar1->value(), 70000);
+        const qint64 run_ms = run.elapsed();
+        form.set_progress_position(70000);
+        QCOMPARE(bar.value(), 70000);
+        // The first move and the full bar at once, the rest no closer than the interval.
+        const int allowed = 2 + static_cast<int>(run_ms / TForm1::kProgressIntervalMs);
+        QVERIFY2(
+            announced_values <= std::min(allowed, TForm1::kProgressSteps + 1),
+            qPrintable(QStringLiteral("%1 changes in %2 ms").arg(announced_values).arg(run_ms)));
+
+        // Emptied at once; a move within one step never shown; a step's move held, then shown.
+        form.set_progress_maximum(1000);
+        form.set_progress_position(0);
+        QCOMPARE(bar.value(), 0);
+        run.start();
+        form.set_progress_position(9);
+        const int at_once = bar.value();
+        if (run.elapsed() < TForm1::kProgressIntervalMs) {
+            QCOMPARE(at_once, 0);
+        }
+        QTest::qWait(2 * TForm1::kProgressIntervalMs);
+        QCOMPARE(bar.value(), 0);
+        form.set_progress_position(1000);
+        QCOMPARE(bar.value(), 1000);
+        run.start();
+        form.set_progress_position(0);
+        form.set_progress_position(300);
+        const int held = bar.value();
+        if (run.elapsed() < TForm1::kProgressIntervalMs) {
+            QCOMPARE(held, 0);
+        }
+        QTRY_COMPARE(bar.value(), 300);
+        QCOMPARE(form.progress_position(), 300);
+        QCOMPARE(form.progress_maximum(), 1000);
+    }
+
+    // When a run ends, the command that had the focus has it again; a focus elsewhere stays,
+    // and so does a place the user chose while the run worked.
+    void focus_after_a_run_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("enter");       // the run started by Enter, else by a click
+        QTest::addColumn<QString>("moved_to"); // where the focus goes while the box is open
+        QTest::addColumn<QString>("focused_after");
+        const auto row = [](const char* name, const char* focused, bool enter, const char* moved_to,
+                            const char* focused_after) {
+            QTest::newRow(name) << QString::fromLatin1(focused) << enter
+                                << QString::fromLatin1(moved_to)
+                                << QString::fromLatin1(focused_after);
+        };
+        row("Enter on Button1", "Button1", true, "", "Button1");
+        row("Button2 focused", "Button2", false, "", "Button2");
+        row("ComboBox1 focused", "ComboBox1", false, "", "ComboBox1");
+        row("Memo1 focused", "Memo1", false, "", "Memo1");
+        row("moved meanwhile", "Button1", true, "CheckBox1", "CheckBox1");
+    }
+    void focus_after_a_run() {
+        QFETCH(QString, focused);
+        QFETCH(bool, enter);
+        QFETCH(QString, moved_to);
+        QFETCH(QString, focused_after);
+        RecordingPresenter boxes;
+        Started s;
+        write_file(s.path("MCdb.csv"), mcdb(3));
+        write_file(s.path("T1-PSTN.xml"),
+                   QByteArray::fromStdString(korvath::testing::plan_text({{"SPQM 1200"}})));
+        s.start();
+        QVERIFY(s.wait_ready());
+        TForm1& form = *s.window;
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const auto widget = [&form](const QString& name) { return form.findChild<QWidget*>(name); };
+        QVERIFY(widget(focused) != nullptr && widget(focused_after) != nullptr);
+        widget(focused)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.focusWidget(), widget(focused));
+        QWidget* during = nullptr;
+        boxes.on_notice = [&] {
+            during = form.focusWidget();
+            if (!moved_to.isEmpty()) {
+                widget(moved_to)->setFocus(Qt::MouseFocusReason);
+            }
+        };
+
+        if (enter) {
+            QTest::keyClick(widget(focused), Qt::Key_Return);
+        } else {
+            form.Button1->click();
+        }
+        QCOMPARE(boxes.texts(false), QStringList{QStringLiteral("Plik wygenerowany poprawnie!")});
+        QVERIFY(during != nullptr && during->isEnabled());
+        QVERIFY(form.Button1->isEnabled() && form.Button2->isEnabled());
+        QCOMPARE(form.focusWidget(), widget(focused_after));
+        QCOMPARE(QApplication::focusWidget(), widget(focused_after));
     }
 
     void log_is_exact_at_once_and_view_catches_up() {

@@ -33,7 +33,12 @@ public:
     RecordingPresenter(const RecordingPresenter&) = delete;
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
-    void notice(QWidget*, const QString& text) override { record(false, text); }
+    void notice(QWidget*, const QString& text) override {
+        record(false, text);
+        if (on_notice) {
+            on_notice();
+        }
+    }
     void error(QWidget*, const QString& text) override { record(true, text); }
     QString save_path(QFileDialog& dialog) override {
         ++dialogs;
@@ -57,6 +62,7 @@ public:
     QString answer; // the save dialog's answer; empty is a cancel
     int dialogs = 0;
     std::function<void(QFileDialog&)> inspect_dialog;
+    std::function<void()> on_notice; // runs while the notice would be open
 
 private:
     void record(bool error, const QString& text) {
