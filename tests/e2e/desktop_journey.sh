@@ -4,7 +4,7 @@
 # Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 # PROGRAM is the executable, or a folder holding an installed program (korvath and everything
 # beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
-# once its window is up.
+# once the first row's window is up.
 # Every wait is bounded and waits for a condition; a failure names its step and leaves a
 # screenshot of the display. The display has the Polish key map, so that a typed path's Polish
 # letters are real keys (AltGr and a letter), as at a Polish keyboard; other text goes in through
@@ -309,7 +309,8 @@ save_journey() {
     cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
     start_program "$app" "$locale"
     main=$(wait_window "$caption" 30) || fail "the main window did not appear"
-    [ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
+    # The first row's: a later row's folder has blanks, which a memory map's reader splits at.
+    [ -z "${E2E_MAPS:-}" ] || [ "$row_index" != 0 ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
 
     # Generate is disabled until the table is loaded: click until the confirmation box appears.
     step="generate in $locale"
