@@ -7,15 +7,30 @@
 # the sources include (Qt's moc output); nothing is compiled. The files only the Windows build
 # compiles (*_windows.cpp, windows_*.cpp) are read with the cross compiler's headers.
 # --fix: clang-tidy puts the missing braces in (run clang-format afterwards).
+# --windows: installs the Windows set-up first (tools/setup.sh windows) and fails without the
+# cross compiler instead of leaving those files out; CI runs it so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 fix=
 at_once=$(nproc)
-if [ "${1:-}" = --fix ]; then
-    # One file at a time, so that two runs never rewrite one header together.
-    fix=--fix
-    at_once=1
+windows_required=
+for argument in "$@"; do
+    case $argument in
+    --fix)
+        # One file at a time, so that two runs never rewrite one header together.
+        fix=--fix
+        at_once=1
+        ;;
+    --windows) windows_required=1 ;;
+    *)
+        echo "check_names: unknown argument $argument (--fix, --windows)" >&2
+        exit 2
+        ;;
+    esac
+done
+if [ -n "$windows_required" ]; then
+    bash tools/setup.sh windows
 fi
 
 names=build/check-names
@@ -59,6 +74,9 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
         x86_64-w64-mingw32-g++-posix -std=c++20 -xc++ -E -v - 2>&1 |
         sed -n '/search starts here:/,/End of search list/s|^ \(.*/include/c++.*\)|-isystem \1|p')
         -isystem /usr/x86_64-w64-mingw32/include"
+elif [ -n "$windows_required" ]; then
+    echo "check_names: no cross compiler x86_64-w64-mingw32-g++-posix after the set-up" >&2
+    exit 1
 else
     mapfile -t jobs < <(printf '%s\n' "${jobs[@]}" | grep -v '^windows ')
     echo "check_names: no cross compiler (bash tools/setup.sh windows): *_windows files not checked" >&2

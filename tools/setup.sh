@@ -18,6 +18,8 @@ packages=(
     fonts-wine fonts-dejavu-core qt6-translations-l10n
     # the desktop test: a virtual display, input, clipboard, screenshots
     xvfb xauth xdotool xclip x11-utils imagemagick
+    # the Polish key map on that display (setxkbmap), so that typed Polish letters are real keys
+    x11-xkb-utils xkb-data
     # the desktop test through the accessibility bus: a private session bus, the AT-SPI bus and
     # its registry, Python's AT-SPI bindings
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0

@@ -17,6 +17,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 TForm1* Form1 = nullptr;
@@ -201,9 +203,12 @@ void TForm1::build_controls() {
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog1->setSizeGripEnabled(true);
-    // What another Qt program left in the user's settings does not change this dialog.
+    // What another Qt program left in the user's settings does not change this dialog: the view,
+    // history and side bar are those Qt gives on a clean machine (the computer, the home folder).
     SaveDialog1->setViewMode(QFileDialog::Detail);
     SaveDialog1->setHistory({});
+    SaveDialog1->setSidebarUrls(
+        {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())});
 }
 
 void TForm1::showEvent(QShowEvent* event) {

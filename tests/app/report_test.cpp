@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
@@ -48,6 +51,21 @@ QString expected_name_today() {
     date.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
                  QStringLiteral("-"));
     return QStringLiteral("raport_") + date + QStringLiteral(".txt");
+}
+
+// Every key and value of Qt's own settings in the user's store (QtProject.conf, or the registry
+// on Windows), one "key=value" a key.
+QStringList qt_settings() {
+    const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    QStringList result;
+    for (const QString& key : settings.allKeys()) {
+        const QVariant value = settings.value(key);
+        result << key + u'=' +
+                      (value.typeId() == QMetaType::QStringList
+                           ? value.toStringList().join(QStringLiteral(", "))
+                           : value.toString());
+    }
+    return result;
 }
 
 #if !defined(_WIN32)
@@ -113,6 +131,41 @@ class TestReport : public QObject {
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     void save() { program_->window->Button2->click(); }
+
+    // What the save dialog shows when a window started in a fresh program folder opens it, the
+    // folder written as "<program folder>" so that two starts compare; the window is left open.
+    void open_dialog_as_seen(QStringList& state) {
+        start({});
+        const QString folder = QDir(program_->dir.path()).canonicalPath();
+        const QString today = expected_name_today();
+        const auto named = [&folder](const QString& path) {
+            return QDir(path).canonicalPath() == folder ? QStringLiteral("<program folder>") : path;
+        };
+        boxes_->inspect_dialog = [&](QFileDialog& d) {
+            QStringList history, side_bar;
+            for (const QString& entry : d.history()) {
+                history << named(entry);
+            }
+            for (const QUrl& url : d.sidebarUrls()) {
+                side_bar << (url.toLocalFile().isEmpty() ? url.toString()
+                                                         : named(url.toLocalFile()));
+            }
+            const QString name = QFileInfo(d.selectedFiles().value(0)).fileName();
+            state << QStringLiteral("view: ") + (d.viewMode() == QFileDialog::Detail
+                                                     ? QStringLiteral("detail")
+                                                     : QStringLiteral("list"))
+                  << QStringLiteral("folder: ") + named(d.directory().path())
+                  << QStringLiteral("history: ") + history.join(QStringLiteral(" | "))
+                  << QStringLiteral("name: ") +
+                         // Midnight may pass meanwhile.
+                         (name == today || name == expected_name_today()
+                              ? QStringLiteral("the proposed one")
+                              : name)
+                  << QStringLiteral("side bar: ") + side_bar.join(QStringLiteral(" | "));
+        };
+        save();
+        QCOMPARE(boxes_->dialogs, 1);
+    }
 
 private slots:
     void cleanup() {
@@ -196,6 +249,59 @@ private slots:
             QVERIFY2(name == today || name == tomorrow, qPrintable(name));
         }
         QCOMPARE(names.size(), 2);
+    }
+
+    // What another Qt program left of its file dialog in the user's settings (a list view, its
+    // history, its last folder and side bar) is neither used nor changed: the dialog opens as on
+    // a clean machine, and the settings stay as they were.
+    void others_dialog_settings_neither_used_nor_changed() {
+        QStringList clean;
+        open_dialog_as_seen(clean);
+        QCOMPARE(clean.mid(0, 4), (QStringList{
+                                      QStringLiteral("view: detail"),
+                                      QStringLiteral("folder: <program folder>"),
+                                      QStringLiteral("history: <program folder>"),
+                                      QStringLiteral("name: the proposed one"),
+                                  }));
+        cleanup();
+
+        const QTemporaryDir others;
+        QVERIFY(QDir(others.path()).mkpath(QStringLiteral("zdjęcia")));
+        const QString other_folder =
+            QUrl::fromLocalFile(others.filePath(QStringLiteral("zdjęcia"))).toString();
+        const QString other_root = QUrl::fromLocalFile(others.path()).toString();
+        {
+            QSettings seed(QSettings::UserScope, QStringLiteral("QtProject"));
+            seed.beginGroup(QStringLiteral("FileDialog"));
+            seed.setValue(QStringLiteral("history"), QStringList{other_root, other_folder});
+            seed.setValue(QStringLiteral("lastVisited"), other_folder);
+            seed.setValue(QStringLiteral("shortcuts"), QStringList{other_folder});
+            seed.setValue(QStringLiteral("viewMode"), QStringLiteral("List"));
+            seed.setValue(QStringLiteral("qtVersion"), QStringLiteral(QT_VERSION_STR));
+        }
+        const QString file = test_config_home() + QStringLiteral("/QtProject.conf");
+        // Removed again whatever the outcome, for the tests that expect a clean store.
+        const auto unseed = qScopeGuard([&file] {
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QString());
+            QFile::remove(file);
+        });
+        const QStringList seeded = qt_settings();
+        QCOMPARE(seeded.size(), 5);
+#if !defined(_WIN32)
+        const QByteArray seeded_bytes = read_all(file);
+#endif
+
+        QStringList seen;
+        open_dialog_as_seen(seen);
+        QCOMPARE(seen, clean);
+        cleanup();
+        QCOMPARE(qt_settings(), seeded);
+#if !defined(_WIN32)
+        QCOMPARE(read_all(file), seeded_bytes);
+        QCOMPARE(QDir(test_config_home())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("QtProject.conf")});
+#endif
     }
 
     // The proposed name is saved as it stands: a file in the program's folder, not a path.

@@ -170,7 +170,7 @@ private slots:
         }
         const auto* types =
             form.SaveDialog1->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        QVERIFY(types != nullptr);
+        VERIFY_FOUND(types, QStringLiteral("the save dialog's file-type list fileTypeCombo"));
         QStringList shown_types;
         for (int i = 0; i < types->count(); ++i) {
             shown_types << types->itemText(i);
@@ -385,7 +385,7 @@ private slots:
         Started s;
         s.start();
         auto* w = s.window->findChild<QWidget*>(name);
-        QVERIFY2(w != nullptr, qPrintable(name));
+        VERIFY_FOUND(w, QStringLiteral("a control named ") + name);
         if (sized_by_text) {
             QCOMPARE(w->pos(), place.topLeft());
             QCOMPARE(w->height(), place.height());
@@ -406,7 +406,7 @@ private slots:
         Started s;
         s.start();
         auto* b = s.window->findChild<QAbstractButton*>(name);
-        QVERIFY2(b != nullptr, qPrintable(name));
+        VERIFY_FOUND(b, QStringLiteral("a button named ") + name);
         QVERIFY2(b->sizeHint().width() <= b->width(),
                  qPrintable(QString::number(b->sizeHint().width())));
     }
@@ -490,13 +490,16 @@ private slots:
         Started s;
         s.start();
         auto* label = s.window->findChild<QLabel*>(label_name);
+        VERIFY_FOUND(label, QStringLiteral("a label named ") + label_name);
         auto* control = s.window->findChild<QWidget*>(control_name);
-        QVERIFY(label != nullptr && control != nullptr);
+        VERIFY_FOUND(control, QStringLiteral("a control named ") + control_name);
         QCOMPARE(label->buddy(), control);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(face != nullptr);
+        VERIFY_FOUND(face, QStringLiteral("the accessible interface of ") + control_name);
         QStringList labels;
         for (const auto& [other, relation] : face->relations(QAccessible::Label)) {
+            VERIFY_FOUND(other,
+                         QStringLiteral("the label relation's other end of ") + control_name);
             labels << other->text(QAccessible::Name);
         }
         QCOMPARE(labels, QStringList{label->text()});
@@ -505,9 +508,9 @@ private slots:
     void screen_readers_name_the_progress_bar() {
         Started s;
         s.start();
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(s.window->ProgressBar1)->text(QAccessible::Name),
-            QStringLiteral("Postęp"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(s.window->ProgressBar1);
+        VERIFY_FOUND(face, QStringLiteral("the accessible interface of ProgressBar1"));
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Postęp"));
     }
 
     // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
@@ -544,9 +547,17 @@ private slots:
         Started s;
         s.start();
         TForm1& form = *s.window;
-        std::unique_ptr<QMenu> menu(drop_down
-                                        ? form.ComboBox1->lineEdit()->createStandardContextMenu()
-                                        : form.Memo1->createStandardContextMenu());
+        std::unique_ptr<QMenu> menu;
+        if (drop_down) {
+            QLineEdit* line = form.ComboBox1->lineEdit();
+            VERIFY_FOUND(line, QStringLiteral("the text line of ComboBox1"));
+            menu.reset(line->createStandardContextMenu());
+        } else {
+            menu.reset(form.Memo1->createStandardContextMenu());
+        }
+        // Qt makes no menu for a box whose text can be neither selected nor edited.
+        VERIFY_FOUND(menu.get(), QStringLiteral("the context menu of ") +
+                                     QString::fromLatin1(QTest::currentDataTag()));
         QStringList items;
         for (const QAction* a : menu->actions()) {
             items << a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
@@ -916,22 +927,36 @@ private slots:
         bool modal = false;
         QPoint off(100, 100);
         bool framed = false;
+        bool found = false;
+        // Whatever is shown is closed again, found or not: the box waits for its user.
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box != nullptr);
+            QWidget* shown = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            if (box == nullptr) {
+                if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+                    dialog->done(0);
+                }
+                return;
+            }
+            found = true;
             off = off_centre(*box);
             framed = box->frameGeometry().size() != box->size();
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
             buttons = box->buttons().size();
-            button = box->buttons().value(0)->text();
             modal = box->isModal();
-            box->buttons().value(0)->click();
+            if (QAbstractButton* first = box->buttons().value(0)) {
+                button = first->text();
+                first->click();
+            } else {
+                box->done(0);
+            }
         });
         korvath::app::QtBoxPresenter real;
         const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
         error ? real.error(nullptr, message) : real.notice(nullptr, message);
+        QVERIFY2(found, "no message box was the active modal window");
         QCOMPARE(title, QStringLiteral(KORVATH_BOX_TITLE));
         QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
         QCOMPARE(icon, expected_icon);

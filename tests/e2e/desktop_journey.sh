@@ -4,10 +4,11 @@
 # Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> desktop_journey.sh PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 # PROGRAM is the executable, or a folder holding an installed program (korvath and everything
 # beside it), which each journey copies whole. E2E_MAPS: where to copy the program's memory map
-# once its window is up.
-# Every wait is bounded; a failure names its step and leaves a screenshot of the display.
-# Text goes into the dialog through the clipboard, never typed: typed letters outside the
-# keyboard map (the report path's Polish letters) can be dropped.
+# once the first row's window is up.
+# Every wait is bounded and waits for a condition; a failure names its step and leaves a
+# screenshot of the display. The display has the Polish key map, so that a typed path's Polish
+# letters are real keys (AltGr and a letter), as at a Polish keyboard; other text goes in through
+# the clipboard.
 # With E2E_WINE=1, PROGRAM is korvath.exe and runs under wine (in $WINEPREFIX).
 # E2E_PROGRAM_ARGUMENTS: arguments to start the program with (it must behave as without them).
 # E2E_WINDOW_SHOT: where to keep a picture of the main window after the report was saved;
@@ -205,6 +206,13 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 xdo getdisplaygeometry >/dev/null || fail "no connection to the display $DISPLAY"
+# Without it xdotool types a letter that the key map lacks by remapping a spare key code for the
+# moment of the key press; a program that reads the key map late (wine on a busy machine) then
+# sees another letter or none.
+step="Polish key map"
+timeout 10 setxkbmap -display "$DISPLAY" pl || fail "setxkbmap pl failed"
+[[ $(timeout 10 setxkbmap -display "$DISPLAY" -query) =~ layout:\ +pl ]] ||
+    fail "the display's key map is not the Polish one"
 unset QT_QPA_PLATFORM
 # The environment's own locale for the program (the default row, the start without MCdb.csv);
 # the script itself counts characters in UTF-8.
@@ -301,7 +309,8 @@ save_journey() {
     cp "$examples/MCdb.csv" "$examples/T1-PSTN.xml" "$app/"
     start_program "$app" "$locale"
     main=$(wait_window "$caption" 30) || fail "the main window did not appear"
-    [ -z "${E2E_MAPS:-}" ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
+    # The first row's: a later row's folder has blanks, which a memory map's reader splits at.
+    [ -z "${E2E_MAPS:-}" ] || [ "$row_index" != 0 ] || cp "/proc/$app_pid/maps" "$E2E_MAPS"
 
     # Generate is disabled until the table is loaded: click until the confirmation box appears.
     step="generate in $locale"
@@ -349,16 +358,28 @@ save_journey() {
     accept_box "$box"
     step="the window's look"
     if [ "$row_index" = 0 ] && [ -n "${E2E_WINDOW_SHOT:-}${E2E_SAME_LOOK_AS:-}" ]; then
-        # Until the box's closing has been drawn, the window may still show it.
-        sleep 1
-        timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
-            fail "no picture of the main window"
+        # Until the box's closing has been drawn, the window may still show it: pictures are
+        # taken until the window matches the one it must look like, or else until two in a row
+        # are the same.
+        local differing="no picture" settled=""
+        for ((try = 0; try < 50; try++)); do
+            timeout 20 import -display "$DISPLAY" -window "$main" "$shots/window.png" ||
+                fail "no picture of the main window"
+            if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
+                differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
+                [ "$differing" = 0 ] && { settled=1; break; }
+            elif [ -f "$shots/window-before.png" ] &&
+                [ "$(compare -metric AE "$shots/window-before.png" "$shots/window.png" null: 2>&1)" = 0 ]; then
+                settled=1
+                break
+            fi
+            cp "$shots/window.png" "$shots/window-before.png"
+            sleep 0.2
+        done
+        [ -n "${E2E_SAME_LOOK_AS:-}" ] && [ -z "$settled" ] &&
+            fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
+        [ -n "$settled" ] || fail "the main window did not stop changing"
         [ -z "${E2E_WINDOW_SHOT:-}" ] || cp "$shots/window.png" "$E2E_WINDOW_SHOT"
-        if [ -n "${E2E_SAME_LOOK_AS:-}" ]; then
-            differing=$(compare -metric AE "$E2E_SAME_LOOK_AS" "$shots/window.png" null: 2>&1) || true
-            [ "$differing" = 0 ] ||
-                fail "the window looks different from $E2E_SAME_LOOK_AS ($differing pixels differ)"
-        fi
     fi
     step="close after saving in $locale"
     close_and_check_exit "$main"
@@ -396,9 +417,10 @@ save_journey() {
 
 # --- the journeys: one row a locale, a folder and how the report's path is entered. Under wine
 # the Polish locale (code page 1250, dates with dots) from a folder of Polish, Cyrillic and CJK
-# letters deeper than 260 characters, its path pasted (typed letters outside the X key map would
-# come as their base letters), and the environment's own locale from a shorter such folder,
-# its path typed. Every row checks the area files and the report in that locale's code page.
+# letters deeper than 260 characters, its path pasted (the Cyrillic and CJK letters are on no
+# Polish keyboard), and the environment's own locale from a shorter such folder, its path typed
+# on the Polish key map. On Linux the same two ways in the environment's locale. Every row checks
+# the area files and the report in that locale's code page.
 unicode_folder="Łukasz Żółć/Дані 数据"
 deep_folder="$unicode_folder"
 while ((${#work} + ${#deep_folder} <= 260)); do
@@ -408,7 +430,8 @@ if ((${#launcher[@]})); then
     journeys=("pl_PL.UTF-8|$deep_folder|clipboard|name"
         "$own_locale|$unicode_folder|typed|")
 else
-    journeys=("$own_locale|app|clipboard|")
+    journeys=("$own_locale|app|clipboard|"
+        "$own_locale|$unicode_folder|typed|")
 fi
 # One row is enough where the journey shows something else (Qt's arguments, the unpacked archive).
 [ -z "${E2E_ONE_JOURNEY:-}" ] || journeys=("${journeys[0]}")

@@ -20,6 +20,12 @@
 #include <memory>
 #include <vector>
 
+// Fails the running test, naming what a lookup (a child, a window, an accessible interface, a
+// menu) did not find, where the test would otherwise go on with a null pointer and end the whole
+// test program. QVERIFY returns from the function it is written in, hence a macro.
+#define VERIFY_FOUND(pointer, what)                                                                \
+    QVERIFY2((pointer) != nullptr, qPrintable(QStringLiteral("not found: ") + (what)))
+
 struct RecordedBox {
     bool error;
     QString text;
