@@ -38,6 +38,9 @@ if [ "${E2E_WINE:-}" = 1 ]; then
     # Windows' own edit fields know no ctrl+a.
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
+    # The journeys run alone: a wine server left running (a lasting one from an interrupted test
+    # run would never end by itself) is ended before the first start waits for it to end.
+    wineserver -k 2>/dev/null || true
     # Wine's own desktop menus, which it writes into the user's settings folder when a program
     # first runs in another locale, are not the program's doing.
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
