@@ -135,6 +135,8 @@ cp "$dsc" "$work/src"/qt6-base_*.orig.tar.* "$work/src"/qt6-base_*.debian.tar.* 
 echo "$key" >"$stamp"
 python3 "$repo/tools/windows/qt_kit_inventory.py" "$work/qtbase" "$work/build" "$inventory"
 end=$(date +%s)
+# The build's own step log (start, end, output of each step), kept for docs/building.md's table.
+cp "$work/build/.ninja_log" "$cache/qt-kit-ninja.log"
 echo "build_qt_kit: configure $((configured - start)) s, build $((end - configured)) s," \
     "kit $(du -sm "$kit" | cut -f1) MB"
 rm -rf "$work"
