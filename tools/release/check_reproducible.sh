@@ -28,13 +28,22 @@ for clone in "$first" "$second"; do
     git clone -q --no-local "$repo" "$clone"
     git -C "$clone" checkout -q --detach "$commit"
 done
-(cd "$first" && umask 022 && TZ=UTC LC_ALL=C bash tools/release/release.sh) >"$work/first.log" 2>&1 ||
-    { tail -n 40 "$work/first.log"; echo "check_reproducible: the first release build failed"; exit 1; }
-first_done=$(date +%s)
+# The two builds side by side: each has serial stretches (configuring, linking, packing) that the
+# other's compiles fill. Neither sees the other's folder, and the kit is built (or found) once
+# under its lock before either starts.
+bash tools/windows/build_qt_kit.sh >/dev/null
+(cd "$first" && umask 022 && TZ=UTC LC_ALL=C bash tools/release/release.sh) >"$work/first.log" 2>&1 &
+first_pid=$!
 (cd "$second" && umask 077 && TZ=Pacific/Kiritimati LC_ALL=pl_PL.UTF-8 LANG=pl_PL.UTF-8 bash tools/release/release.sh) \
-    >"$work/second.log" 2>&1 ||
-    { tail -n 40 "$work/second.log"; echo "check_reproducible: the second release build failed"; exit 1; }
-echo "check_reproducible: two release builds, $((first_done - start)) s and $(($(date +%s) - first_done)) s"
+    >"$work/second.log" 2>&1 &
+second_pid=$!
+built=1
+wait "$first_pid" ||
+    { built=0; tail -n 40 "$work/first.log"; echo "check_reproducible: the first release build failed"; }
+wait "$second_pid" ||
+    { built=0; tail -n 40 "$work/second.log"; echo "check_reproducible: the second release build failed"; }
+[ "$built" = 1 ] || exit 1
+echo "check_reproducible: two release builds side by side in $(($(date +%s) - start)) s"
 
 failed=0
 if diff -r "$first/dist" "$second/dist" >"$work/diff.txt"; then
@@ -78,13 +87,20 @@ bash tools/release/check_binaries.sh --linux-build "$first/build/dist-linux" "$f
 
 rm -rf "$repo/dist"
 cp -r "$first/dist" "$repo/dist"
+# The two package tests side by side: each mostly waits on its own display and program.
+package_pids=()
 for preset in release windows; do
     if [ -f "build/$preset/CTestTestfile.cmake" ]; then
-        KORVATH_PACKAGE_FROM="$repo/dist" ctest --preset "$preset" -R '^package\.' ||
-            { failed=1; echo "check_reproducible: FAIL: the $preset package test on dist/"; }
+        (KORVATH_PACKAGE_FROM="$repo/dist" ctest --preset "$preset" -R '^package\.' >"$work/package-$preset.log" 2>&1 ||
+            { echo "check_reproducible: FAIL: the $preset package test on dist/" >>"$work/package-$preset.log"; exit 1; }) &
+        package_pids+=("$!:$preset")
     else
         echo "check_reproducible: no build/$preset, so its package test was not run on dist/"
     fi
+done
+for entry in "${package_pids[@]}"; do
+    wait "${entry%%:*}" || failed=1
+    cat "$work/package-${entry#*:}.log"
 done
 [ "$failed" = 0 ] || exit 1
 echo "check_reproducible: all passed in $(($(date +%s) - start)) s"
