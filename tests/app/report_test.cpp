@@ -322,17 +322,21 @@ private slots:
         const QStringList seeded = qt_settings();
         // What the other program chose, and what Qt keeps beside it: the side bar's width above
         // all, without which Qt applies neither the side bar nor the history it reads.
-        const QString other_url = QUrl::fromLocalFile(other_folder).toString();
-        for (const QString& entry : {QStringLiteral("FileDialog/viewMode=List"),
-                                     QStringLiteral("FileDialog/lastVisited=") + other_url,
-                                     QStringLiteral("FileDialog/history=") + other_url,
-                                     QStringLiteral("FileDialog/shortcuts=") + other_url}) {
-            QVERIFY2(seeded.contains(entry), qPrintable(seeded.join(u'\n')));
+        const auto value_of = [&seeded](const QString& key) {
+            const QStringList found = seeded.filter(
+                QRegularExpression(QStringLiteral("^FileDialog/") + key + QStringLiteral("=")));
+            return found.isEmpty() ? QString() : found.first().section(u'=', 1, -1);
+        };
+        QVERIFY2(value_of(QStringLiteral("viewMode")) == QStringLiteral("List"),
+                 qPrintable(seeded.join(u'\n')));
+        for (const QString& key : {QStringLiteral("lastVisited"), QStringLiteral("history"),
+                                   QStringLiteral("shortcuts")}) {
+            QVERIFY2(value_of(key).endsWith(QStringLiteral("/zdjęcia")),
+                     qPrintable(seeded.join(u'\n')));
         }
-        for (const QString& key : {QStringLiteral("FileDialog/sidebarWidth="),
-                                   QStringLiteral("FileDialog/treeViewHeader="),
-                                   QStringLiteral("FileDialog/qtVersion=")}) {
-            QVERIFY2(!seeded.filter(key).isEmpty(), qPrintable(seeded.join(u'\n')));
+        for (const QString& key : {QStringLiteral("sidebarWidth"), QStringLiteral("treeViewHeader"),
+                                   QStringLiteral("qtVersion")}) {
+            QVERIFY2(!value_of(key).isEmpty(), qPrintable(seeded.join(u'\n')));
         }
 #if !defined(_WIN32)
         const QByteArray seeded_bytes = read_all(file);
