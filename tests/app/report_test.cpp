@@ -68,6 +68,44 @@ QStringList qt_settings() {
     return result;
 }
 
+// Another Qt program's own use of its file dialog, run as a child of this test program (see
+// main) in the same settings folder: it goes to a folder of its own, lists it, keeps it in the
+// side bar and closes. Qt writes what it keeps of the dialog as the dialog is destroyed, so the
+// settings are those a real program leaves, every key of them.
+constexpr std::string_view kAnotherProgramMode = "--another-programs-dialog";
+
+bool run_another_programs_dialog(const QString& root, const QString& folder) {
+    QProcess child;
+    QStringList arguments{QString::fromLatin1(kAnotherProgramMode), root, folder};
+#if defined(_WIN32)
+    // Wine hands no QT_* variable to a Windows program.
+    arguments << QStringLiteral("-platform") << QStringLiteral("offscreen");
+#endif
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    return child.waitForFinished(30000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
+int another_programs_dialog(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Qt's own arguments are taken out; the names come as UTF-16, whatever their letters.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 4) {
+        return 2;
+    }
+    const QString& root = arguments[2];
+    const QString& folder = arguments[3];
+    QFileDialog dialog(nullptr, QStringLiteral("Otwórz zdjęcie"), root);
+    dialog.setViewMode(QFileDialog::List);
+    dialog.setSidebarUrls({QUrl::fromLocalFile(folder)});
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.setDirectory(folder);
+    QCoreApplication::processEvents();
+    dialog.reject();
+    return 0;
+}
+
 #if !defined(_WIN32)
 // The saves that depend on who may write what run in a child process of this test program (see
 // main), as an unprivileged user when the tests run as root, for whom permission bits mean
@@ -138,8 +176,12 @@ class TestReport : public QObject {
         start({});
         const QString folder = QDir(program_->dir.path()).canonicalPath();
         const QString today = expected_name_today();
-        const auto named = [&folder](const QString& path) {
-            return QDir(path).canonicalPath() == folder ? QStringLiteral("<program folder>") : path;
+        const QString home = QDir::cleanPath(QDir::homePath());
+        const auto named = [&folder, &home](const QString& path) {
+            if (QDir(path).canonicalPath() == folder) {
+                return QStringLiteral("<program folder>");
+            }
+            return QDir::cleanPath(path) == home ? QStringLiteral("<home>") : path;
         };
         boxes_->inspect_dialog = [&](QFileDialog& d) {
             QStringList history, side_bar;
@@ -257,36 +299,45 @@ private slots:
     void others_dialog_settings_neither_used_nor_changed() {
         QStringList clean;
         open_dialog_as_seen(clean);
-        QCOMPARE(clean.mid(0, 4), (QStringList{
-                                      QStringLiteral("view: detail"),
-                                      QStringLiteral("folder: <program folder>"),
-                                      QStringLiteral("history: <program folder>"),
-                                      QStringLiteral("name: the proposed one"),
-                                  }));
+        // The side bar Qt gives on a clean machine: the computer and the home folder.
+        QCOMPARE(clean, (QStringList{
+                            QStringLiteral("view: detail"),
+                            QStringLiteral("folder: <program folder>"),
+                            QStringLiteral("history: <program folder>"),
+                            QStringLiteral("name: the proposed one"),
+                            QStringLiteral("side bar: file: | <home>"),
+                        }));
         cleanup();
 
         const QTemporaryDir others;
         QVERIFY(QDir(others.path()).mkpath(QStringLiteral("zdjęcia")));
-        const QString other_folder =
-            QUrl::fromLocalFile(others.filePath(QStringLiteral("zdjęcia"))).toString();
-        const QString other_root = QUrl::fromLocalFile(others.path()).toString();
-        {
-            QSettings seed(QSettings::UserScope, QStringLiteral("QtProject"));
-            seed.beginGroup(QStringLiteral("FileDialog"));
-            seed.setValue(QStringLiteral("history"), QStringList{other_root, other_folder});
-            seed.setValue(QStringLiteral("lastVisited"), other_folder);
-            seed.setValue(QStringLiteral("shortcuts"), QStringList{other_folder});
-            seed.setValue(QStringLiteral("viewMode"), QStringLiteral("List"));
-            seed.setValue(QStringLiteral("qtVersion"), QStringLiteral(QT_VERSION_STR));
-        }
+        const QString other_folder = others.filePath(QStringLiteral("zdjęcia"));
         const QString file = test_config_home() + QStringLiteral("/QtProject.conf");
         // Removed again whatever the outcome, for the tests that expect a clean store.
         const auto unseed = qScopeGuard([&file] {
             QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QString());
             QFile::remove(file);
         });
+        QVERIFY(run_another_programs_dialog(others.path(), other_folder));
         const QStringList seeded = qt_settings();
-        QCOMPARE(seeded.size(), 5);
+        // What the other program chose, and what Qt keeps beside it: the side bar's width above
+        // all, without which Qt applies neither the side bar nor the history it reads.
+        const auto value_of = [&seeded](const QString& key) {
+            const QStringList found = seeded.filter(
+                QRegularExpression(QStringLiteral("^FileDialog/") + key + QStringLiteral("=")));
+            return found.isEmpty() ? QString() : found.first().section(u'=', 1, -1);
+        };
+        QVERIFY2(value_of(QStringLiteral("viewMode")) == QStringLiteral("List"),
+                 qPrintable(seeded.join(u'\n')));
+        for (const QString& key : {QStringLiteral("lastVisited"), QStringLiteral("history"),
+                                   QStringLiteral("shortcuts")}) {
+            QVERIFY2(value_of(key).endsWith(QStringLiteral("/zdjęcia")),
+                     qPrintable(seeded.join(u'\n')));
+        }
+        for (const QString& key : {QStringLiteral("sidebarWidth"), QStringLiteral("treeViewHeader"),
+                                   QStringLiteral("qtVersion")}) {
+            QVERIFY2(!value_of(key).isEmpty(), qPrintable(seeded.join(u'\n')));
+        }
 #if !defined(_WIN32)
         const QByteArray seeded_bytes = read_all(file);
 #endif
@@ -520,6 +571,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && argv[1] == kAnotherProgramMode) {
+        return another_programs_dialog(argc, argv);
+    }
 #if !defined(_WIN32)
     if (argc == 4 && argv[1] == kSaveMode) {
         return save_as_child(argv[2], argv[3]);

@@ -477,16 +477,24 @@ private slots:
 
     // A label is tied to its control as the control's label relation, which screen readers read
     // as its name.
+    // The name and role that a screen reader speaks, on every system: the role decides how it
+    // reads the control (an editable list of operators, a read-only text).
     void screen_readers_name_the_controls_data() {
         QTest::addColumn<QString>("label_name");
         QTest::addColumn<QString>("control_name");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<bool>("read_only");
         QTest::newRow("Label1, ComboBox1")
-            << QStringLiteral("Label1") << QStringLiteral("ComboBox1");
-        QTest::newRow("Label2, Memo1") << QStringLiteral("Label2") << QStringLiteral("Memo1");
+            << QStringLiteral("Label1") << QStringLiteral("ComboBox1") << QAccessible::ComboBox
+            << false;
+        QTest::newRow("Label2, Memo1") << QStringLiteral("Label2") << QStringLiteral("Memo1")
+                                       << QAccessible::EditableText << true;
     }
     void screen_readers_name_the_controls() {
         QFETCH(QString, label_name);
         QFETCH(QString, control_name);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(bool, read_only);
         Started s;
         s.start();
         auto* label = s.window->findChild<QLabel*>(label_name);
@@ -503,6 +511,8 @@ private slots:
             labels << other->text(QAccessible::Name);
         }
         QCOMPARE(labels, QStringList{label->text()});
+        QCOMPARE(face->role(), role);
+        QCOMPARE(face->state().readOnly, read_only);
     }
 
     void screen_readers_name_the_progress_bar() {
@@ -511,6 +521,7 @@ private slots:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(s.window->ProgressBar1);
         VERIFY_FOUND(face, QStringLiteral("the accessible interface of ProgressBar1"));
         QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Postęp"));
+        QCOMPARE(face->role(), QAccessible::ProgressBar);
     }
 
     // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.

@@ -1,11 +1,20 @@
 #!/usr/bin/python3
 """The user's journey as a blind user makes it: the screen reader Orca reads the real program,
-driven by keys alone (xdotool), and its debug log is the transcript of what it speaks. Focus the
-window after the load, Tab through every control, choose an operator with the arrow keys, toggle
-the check box with Space, Enter on the generate button, Enter to close the notice. Checked in the
-transcript: each control's name and role as spoken, the notice spoken, and no flood or deluge
-of events that Orca had to thin out. Checked through the bus: where the focus is after each key,
-the focus back on the generate button after the notice. Then the area files.
+driven by keys alone (xdotool), and its debug log is the transcript of what it speaks.
+
+On the sample inputs: focus the window after the load, Tab through every control, choose an
+operator with the arrow keys, toggle the check box with Space, Enter on the generate button,
+Enter to close the notice; then Tab to the save command, Enter, Enter in the save dialog to save
+under the proposed name, Enter to close the notice. In a folder without the inputs: the start-up
+notice of the missing locality table, and Enter on the generate button for the error box of the
+missing plan. One session and one Orca for both programs.
+
+Checked in the transcript: each control's name and role as spoken, the operator spoken as the
+arrows choose it, the save dialog's title, its file-name field and the proposed name, every notice
+and the error box's text, and no flood or deluge of events that Orca had to thin out. Checked
+through the bus: where the focus is after each key, the focus given back to the command after
+each notice. On disk: the area files are the chosen operator's, the report is the log. How long
+after its cause each result was spoken is printed, not judged.
 
 Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> orca_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 
@@ -16,13 +25,14 @@ line instead of in 8 KiB blocks, so the transcript can be waited on as it grows.
 """
 
 import datetime
+import hashlib
 import os
 import pty
 import re
+import shutil
 import subprocess
 import sys
 import threading
-import time
 import tty
 
 from a11y_session import (BOX_TITLE, CAPTION, CHECK_BOX, DONE_NOTICE, GENERATE, LOG_LABEL,
@@ -36,13 +46,30 @@ SPOKEN = {
     "check box": (CHECK_BOX, "check box checked"),
     "generate": (GENERATE, "push button"),
 }
-# The Tab order, once round from the generate button, which has the focus when the window is
-# first activated (the first control of the order).
-TAB_ROUND = ["log", "save", "operator", "check box", "generate"]
+# The operator the journey runs with; its area files on the sample inputs, by their SHA-256.
+CHOSEN_OPERATOR = OPERATORS[1]
+CHOSEN_OPERATOR_FILES = "telefonia_dialog.sha256"
+SAVE_DIALOG = "Zapisz raport generowania do pliku"
+FILE_NAME_LABEL = "Nazwa pliku:"
+SAVED_NOTICE = "Zapisano raport do pliku!"
+MISSING_TABLE_NOTICE = "Brak pliku MCdb.csv!"
+PLAN_ERROR = "Nie można otworzyć pliku"
+# Orca's settings of the journey, read as it starts: speech on, so that it goes all the way to
+# the speech server (with speech off Orca drops some utterances before logging them, such as
+# the text an arrow key puts in the operator box), but with no speech server to reach, so that
+# each utterance is logged ("SPEECH OUTPUT") and nothing is synthesized.
+SPEECH_WITHOUT_SERVER = """import orca.settings
+orca.settings.speechFactoryModules = []
+orca.settings.speechServerFactory = "none"
+"""
 # Orca's own marks of too many events at once (it then drops some unannounced).
 FLOOD_MARKS = ("FLOOD?", "DELUGE!", "due to flood", "due to deluge")
-BRAILLE = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - BRAILLE LINE:  '(.*)'$")
-SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?(\{.*\})?$")
+BRAILLE = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - BRAILLE LINE:  '(.*)'$", re.DOTALL)
+# An utterance, then the voice it is spoken in (alone, or in a list); either may hold line breaks.
+SPEECH = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?(\[?\{.*\}\]?)?$",
+                    re.DOTALL)
+OUTPUT_START = re.compile(r"^(\d\d:\d\d:\d\d\.\d+ - )(SPEECH OUTPUT|BRAILLE LINE): +'")
+MAX_OUTPUT_LINES = 20
 
 
 class Transcript:
@@ -87,10 +114,30 @@ class Transcript:
             return len(self.lines)
 
     def output(self, since=0, pattern=SPEECH):
-        """(time of day, text) of every utterance (or braille line) from line `since` on."""
+        """(time of day, text) of every utterance (or braille line) from line `since` on; the
+        text of a box with several lines is one utterance over several lines of the log."""
         with self.lock:
             lines = self.lines[since:]
-        return [(m.group(1), m.group(2)) for m in map(pattern.match, lines) if m]
+        found = []
+        at = 0
+        while at < len(lines):
+            text = lines[at]
+            at += 1
+            match = pattern.match(text)
+            start = OUTPUT_START.match(text) if match is None else None
+            if start:
+                # Orca indents the lines after the first as far as the time of day reaches.
+                indent = " " * len(start.group(1))
+                for end in range(at, min(at + MAX_OUTPUT_LINES, len(lines))):
+                    line = lines[end]
+                    text += "\n" + (line[len(indent):] if line.startswith(indent) else line)
+                    match = pattern.match(text)
+                    if match:
+                        at = end + 1
+                        break
+            if match:
+                found.append((match.group(1), match.group(2)))
+        return found
 
     def spoken_after(self, since, *parts, pattern=SPEECH):
         """The first utterance (or braille line) after line `since` holding every part; a part
@@ -115,6 +162,11 @@ def seconds_of_day(stamp):
     return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
 
 
+def now_of_day():
+    now = datetime.datetime.now()
+    return now.hour * 3600 + now.minute * 60 + now.second + now.microsecond / 1e6
+
+
 class Journey(Session):
     name = "orca"
 
@@ -124,6 +176,7 @@ class Journey(Session):
         self.transcript = None
         self.controls = {}
         self.heard = []
+        self.delays = []
 
     def start_orca(self):
         self.step = "start Orca"
@@ -134,13 +187,15 @@ class Journey(Session):
                                              capture_output=True).returncode != 0,
                       300, "another Orca of this user to end")
         self.transcript = Transcript(os.path.join(self.work, "orca-debug.log"))
+        settings = os.path.join(self.work, "orca-settings")
+        os.mkdir(settings)
+        with open(os.path.join(settings, "orca-customizations.py"), "w") as customizations:
+            customizations.write(SPEECH_WITHOUT_SERVER)
         env = dict(self.env)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         with open(os.path.join(self.work, "orca.out"), "wb") as out:
             self.orca = self.processes.start(
-                "orca",
-                ["orca", "-u", os.path.join(self.work, "orca-settings"),
-                 f"--debug-file={self.transcript.slave_path}", "--disable=speech"],
+                "orca", ["orca", "-u", settings, f"--debug-file={self.transcript.slave_path}"],
                 env=env, stdout=out, stderr=subprocess.STDOUT)
         self.wait_for(lambda: self.transcript.find("ORCA: Startup complete"), 60,
                       "Orca to say it has started")
@@ -178,13 +233,16 @@ class Journey(Session):
     def focused(self, key):
         return self.states(self.controls[key]).contains(self.atspi.STATE_FOCUSED)
 
-    def hear(self, since, what, *parts, timeout=30, pattern=SPEECH):
-        """Waits for Orca to say (or show in braille) every part at once after line `since`."""
+    def hear(self, since, what, *parts, timeout=30, pattern=SPEECH, cause=None):
+        """Waits for Orca to say (or show in braille) every part at once after line `since`;
+        with `cause` (a time of day and what happened then), notes how long after it they came."""
         verb = "say" if pattern is SPEECH else "show in braille"
         heard = self.wait_for(
             lambda: self.transcript.spoken_after(since, *parts, pattern=pattern), timeout,
             f"Orca to {verb} {what} ({' | '.join(parts)})")
         self.heard.append((what if pattern is SPEECH else f"{what} (braille)", heard[1]))
+        if cause is not None:
+            self.delays.append((what, (seconds_of_day(heard[0]) - cause[0]) % 86400, cause[1]))
         return heard
 
     def focus_by_key(self, key, control, spoken=None):
@@ -195,11 +253,7 @@ class Journey(Session):
         self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
         self.hear(since, control, *(spoken or SPOKEN[control]))
 
-    def run(self):
-        self.start_desktop()
-        folder = os.path.join(self.work, "app")
-        self.copy_program(folder)
-        self.start_program(folder)
+    def find_window(self):
         atspi = self.atspi
         self.step = "find the program on the bus"
         self.app = self.wait_for(self.find_application, 30, "program on the accessibility bus")
@@ -212,6 +266,51 @@ class Journey(Session):
             "operator": self.find_one(frame, atspi.ROLE_COMBO_BOX),
             "check box": self.find_one(frame, atspi.ROLE_CHECK_BOX, CHECK_BOX),
         }
+
+    def box_saying(self, start):
+        """A showing box of the program whose text begins so, and its text."""
+        def probe():
+            for window in self.app:
+                if (window is None or window.name != BOX_TITLE or
+                        window.getRoleName() not in ("alert", "dialog") or
+                        not self.states(window).contains(self.atspi.STATE_SHOWING)):
+                    continue
+                for label in self.find_all(window, self.atspi.ROLE_LABEL):
+                    if label.name.startswith(start):
+                        return window, label.name
+            return None
+        return probe
+
+    def box_heard(self, since, what, start, cause=None, timeout=60):
+        """Waits for a box whose text begins so, then for Orca to say its text whole; notes the
+        delay after the box was seen on the bus, or after `cause`."""
+        self.step = f"{what} shown"
+        _, text = self.wait_for(self.box_saying(start), timeout,
+                                f"box titled {BOX_TITLE} saying [{start}...]")
+        shown = (now_of_day(), "the box was seen on the bus")
+        self.step = f"{what} spoken"
+        self.hear(since, what, text, timeout=timeout, cause=cause or shown)
+        return text
+
+    def close_box(self, start):
+        self.key("Return")
+        self.wait_for(lambda: not self.box_saying(start)(), 15, f"the box [{start}...] to close")
+
+    def focus_given_back(self, control, what):
+        """After a box closes, the focus is on the control given, and Orca says so."""
+        self.step = f"the focus back on {control}, {what}"
+        since = self.transcript.count()
+        # Without a window manager the closed box leaves the focus on the root window.
+        self.activate_window()
+        self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
+        self.hear(since, f"{control}, {what}", *SPOKEN[control])
+
+    def run(self):
+        self.start_desktop()
+        folder = os.path.join(self.work, "app")
+        self.copy_program(folder)
+        self.start_program(folder)
+        self.find_window()
         self.step = "the load"
         self.wait_for(lambda: READY_LINE in self.text_of(self.controls["log"]), 30,
                       "ready line in the log")
@@ -224,24 +323,10 @@ class Journey(Session):
         self.hear(since, "the caption", CAPTION)
         self.hear(since, "generate", *SPOKEN["generate"])
 
-        for control in TAB_ROUND:
-            self.focus_by_key("Tab", control)
+        # The Tab order once round, the operator chosen and the check box toggled on the way.
         for control in ("log", "save", "operator"):
             self.focus_by_key("Tab", control)
-        self.step = "choose the operator with the arrow keys"
-        # Down three times ends on the last operator whether the list had an item chosen or
-        # only its text; Up from there shows each on the way back to the first. Orca 43 shows
-        # the new operator on the braille line but does not speak it (it takes the edit field's
-        # replaced text for a redundant change), so braille is what is checked here.
-        self.key("Down", "Down", "Down")
-        self.wait_for(lambda: self.controls["operator"].name == OPERATORS[2], 15,
-                      f"[{OPERATORS[2]}] in the operator list")
-        for operator in (OPERATORS[1], OPERATORS[0]):
-            since = self.transcript.count()
-            self.key("Up")
-            self.wait_for(lambda: self.controls["operator"].name == operator, 15,
-                          f"[{operator}] in the operator list")
-            self.hear(since, f"the operator {operator}", operator, pattern=BRAILLE)
+        self.choose_operator()
 
         self.focus_by_key("Tab", "check box")
         self.step = "toggle the check box with Space"
@@ -249,42 +334,137 @@ class Journey(Session):
             since = self.transcript.count()
             self.key("space")
             self.wait_for(lambda: self.states(self.controls["check box"]).contains(
-                atspi.STATE_CHECKED) == ticked, 15, f"the check box ticked: {ticked}")
+                self.atspi.STATE_CHECKED) == ticked, 15, f"the check box ticked: {ticked}")
             self.hear(since, f"the check box {spoken}", spoken)
 
         self.focus_by_key("Tab", "generate")
         self.step = "Enter on the generate button"
         since = self.transcript.count()
         self.key("Return")
-        box = self.wait_for(self.notice_box(DONE_NOTICE), 60,
-                            f"box titled {BOX_TITLE} saying [{DONE_NOTICE}]")
-        shown = datetime.datetime.now()
-        self.step = "the notice spoken"
-        when, _ = self.hear(since, "the notice", DONE_NOTICE, timeout=60)
-        delay = seconds_of_day(when) - (shown.hour * 3600 + shown.minute * 60 + shown.second +
-                                        shown.microsecond / 1e6)
-        print(f"orca: the notice was spoken {delay:.2f} s after the box was seen on the bus")
+        self.box_heard(since, "the notice", DONE_NOTICE)
+        self.close_box(DONE_NOTICE)
+        self.focus_given_back("generate", "after the notice")
 
-        self.step = "Enter to close the notice"
-        self.key("Return")
-        self.wait_for(lambda: not self.notice_box(DONE_NOTICE)(), 15, "the notice to close")
-        self.step = "the focus back on the generate button"
-        since = self.transcript.count()
-        # Without a window manager the closed box leaves the focus on the root window.
-        self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
-        self.hear(since, "generate, after the notice", *SPOKEN["generate"])
+        self.focus_by_key("Tab", "log")
+        self.focus_by_key("Tab", "save")
+        self.save_report(folder)
+        self.close_window()
+        self.check_operators_files(folder)
+
+        self.without_inputs()
 
         self.stop_orca()
         self.step = "no flood of events in Orca"
         flood = self.transcript.flood_lines()
         if flood:
             raise Failure("Orca was flooded with events:\n" + "\n".join(flood[:10]))
-        self.close_window()
-        self.check_area_files(folder)
         print("orca: heard, in order:")
         for what, text in self.heard:
-            print(f"  {what:<32} {text}")
+            text = text.replace("\n", " / ")
+            print(f"  {what:<40} {text}")
+        print("orca: how long after its cause each was spoken (printed, not judged):")
+        for what, delay, cause in self.delays:
+            print(f"  {what:<40} {delay:5.2f} s after {cause}")
+
+    def choose_operator(self):
+        """Down, Down, Down, Up in the operator list, each new operator spoken."""
+        self.step = "choose the operator with the arrow keys"
+        operator = self.controls["operator"]
+        # The untouched list shows the first operator's text without having it chosen: the
+        # first Down chooses it, with nothing new to say, and the second moves on. The third
+        # Down, on the last operator, has nothing to say either.
+        for keys, shown in ((("Down", "Down"), OPERATORS[1]), (("Down",), OPERATORS[2]),
+                            (("Down", "Up"), CHOSEN_OPERATOR)):
+            since = self.transcript.count()
+            pressed = (now_of_day(), "the key")
+            self.key(*keys)
+            self.wait_for(lambda: operator.name == shown, 15, f"[{shown}] in the operator list")
+            self.hear(since, f"the operator {shown}", shown, cause=pressed)
+
+    def save_report(self, folder):
+        """Enter on the save command, Enter in the dialog: the report under the proposed name."""
+        self.step = "Enter on the save command"
+        log = self.text_of(self.controls["log"])
+        since = self.transcript.count()
+        pressed = (now_of_day(), "Enter")
+        self.key("Return")
+        dialog = self.wait_for(self.top_level(("dialog", "file chooser"), SAVE_DIALOG), 30,
+                               f"the dialog titled [{SAVE_DIALOG}]")
+        self.hear(since, "the save dialog", SAVE_DIALOG, "dialog", cause=pressed)
+        name_field = self.wait_for(lambda: self.focused_text(dialog), 15,
+                                   "the focus on a text field of the dialog")
+        proposed = self.text_of(name_field)
+        if not re.fullmatch(r"raport_.+\.txt", proposed):
+            raise Failure(f"the file-name field holds [{proposed}], not the proposed name")
+        self.hear(since, "the file-name field", FILE_NAME_LABEL, "text", cause=pressed)
+        self.hear(since, "the proposed name", proposed, cause=pressed)
+
+        self.step = "Enter in the save dialog"
+        since = self.transcript.count()
+        self.key("Return")
+        self.box_heard(since, "the save notice", SAVED_NOTICE)
+        path = os.path.join(folder, proposed)
+        self.step = "the report on disk"
+        with open(path, "rb") as report:
+            saved = report.read()
+        # The report is the log, line by line, in Windows-1250 with CR LF.
+        wanted = "".join(line + "\r\n" for line in log.split("\n")).encode("cp1250")
+        if saved != wanted:
+            raise Failure(f"{proposed} is not the log ({len(saved)} bytes, {len(wanted)} wanted)")
+        self.close_box(SAVED_NOTICE)
+        self.focus_given_back("save", "after the save notice")
+
+    def focused_text(self, root):
+        for node in self.find_all(root, self.atspi.ROLE_TEXT):
+            if self.states(node).contains(self.atspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def check_operators_files(self, folder):
+        """The area files are those the chosen operator's blocks give, byte for byte."""
+        self.step = "check the area files"
+        wanted = {}
+        with open(os.path.join(self.expected, CHOSEN_OPERATOR_FILES)) as sums:
+            for line in sums:
+                digest, name = line.split()
+                wanted[os.path.basename(name)] = digest
+        gotowe = os.path.join(folder, "Gotowe")
+        made = sorted(os.listdir(gotowe))
+        if made != sorted(wanted):
+            raise Failure(f"Gotowe holds {made}, expected {sorted(wanted)}")
+        for name, digest in wanted.items():
+            with open(os.path.join(gotowe, name), "rb") as area_file:
+                if hashlib.sha256(area_file.read()).hexdigest() != digest:
+                    raise Failure(f"Gotowe/{name} differs from {CHOSEN_OPERATOR}'s file")
+
+    def without_inputs(self):
+        """The program alone in its folder: the start-up notice, then the error of the plan."""
+        folder = os.path.join(self.work, "bare")
+        os.mkdir(folder)
+        shutil.copy(self.program, os.path.join(folder, "korvath"))
+        self.step = "start without the inputs"
+        since = self.transcript.count()
+        self.start_program(folder)
+        self.find_window()
+        self.box_heard(since, "the start-up notice", MISSING_TABLE_NOTICE)
+        self.close_box(MISSING_TABLE_NOTICE)
+        self.step = "the load without the table"
+        self.wait_for(lambda: self.enabled(self.controls["generate"]), 30,
+                      "the commands enabled")
+        self.activate_window()
+        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
+        self.step = "Enter on the generate button without the plan"
+        since = self.transcript.count()
+        pressed = (now_of_day(), "Enter")
+        self.key("Return")
+        text = self.box_heard(since, "the error box", PLAN_ERROR, cause=pressed)
+        if "T1-PSTN.xml" not in text:
+            raise Failure(f"the error box does not name the plan: [{text}]")
+        self.close_box(PLAN_ERROR)
+        # The commands stay disabled after an error, so the focus stays where it fell when the
+        # run disabled them.
+        self.focus_given_back("log", "after the error box")
+        self.close_window()
 
 
 if __name__ == "__main__":
