@@ -28,7 +28,11 @@ esac
 
 # Only what the program and its tests use; 3rd-party libraries bundled so the kit needs nothing
 # beside itself. Debian's source has no wintab (tablet events); INPUT_opengl=no is what really
-# turns OpenGL off; direct2d stays on because the windows platform plugin needs it.
+# turns OpenGL off; direct2d stays on because Gui's DirectWrite font engine (used on high-DPI
+# screens) needs it, while direct2d1_1 alone brings the Direct2D platform plugin, which nothing
+# loads. FreeType stays for the offscreen platform plugin of the window tests, HarfBuzz for the
+# shaping of every script a file name may hold. The rest of the list switches off classes nothing
+# here creates (docs/building.md, "The Qt kit").
 features=(
     -DFEATURE_optimize_size=ON -DFEATURE_pkg_config=OFF
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
@@ -39,6 +43,25 @@ features=(
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
+    -DFEATURE_direct2d1_1=OFF -DFEATURE_style_windowsvista=OFF
+    # Widgets: views, dialogs and controls the window, its boxes and the file dialog never create.
+    -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF
+    -DFEATURE_datetimeedit=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF
+    -DFEATURE_inputdialog=OFF -DFEATURE_wizard=OFF -DFEATURE_errormessage=OFF
+    -DFEATURE_progressdialog=OFF -DFEATURE_undoview=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF
+    -DFEATURE_splashscreen=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_keysequenceedit=OFF
+    -DFEATURE_fontcombobox=OFF -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF
+    -DFEATURE_listwidget=OFF -DFEATURE_treewidget=OFF -DFEATURE_tablewidget=OFF
+    -DFEATURE_tableview=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
+    -DFEATURE_toolbox=OFF
+    # Gui: the undo framework, document writers and readers, image formats other than PNG, ICO
+    # and the styles' XPM, animated images, the tray icon.
+    -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF -DFEATURE_undocommand=OFF -DFEATURE_pdf=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_imageformat_bmp=OFF -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
+    -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF
+    # Core: time zones other than the system's local time, shared memory, system semaphores.
+    -DFEATURE_timezone=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
     # No build path in the libraries: Qt finds its prefix from the program's folder.
     -DFEATURE_relocatable=ON
 )
