@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -36,10 +35,6 @@ namespace {
 
 QString qt_text(std::u16string_view text) {
     return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
-}
-
-std::u16string core_text(const QString& text) {
-    return text.toStdU16String();
 }
 
 // Enter and the keypad's Enter press the focused button, as Space does.
@@ -69,7 +64,7 @@ constexpr int kWindowHeight = 410;
 
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
-      Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
+      Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new QProgressBar),
       SaveDialog1(new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"))),
       AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
@@ -155,14 +150,7 @@ void TForm1::build_controls() {
     Label2->setBuddy(Memo1);
 
     place(Memo1, "Memo1", {16, 64, 721, 281});
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
+    // Read-only, wrapped at its width, the vertical scroll bar always shown (LogView's own).
 
     place(CheckBox1, "CheckBox1", {16, 351, 465, 17});
     CheckBox1->setText(
@@ -350,8 +338,12 @@ void TForm1::show_progress(bool now) {
         return;
     }
     // An emptied bar and a full one are shown at once: a run's start and its end.
-    const bool due = now || position == 0 || position == progress_maximum_ ||
-                     !since_progress_shown_.isValid() ||
+    const bool end = position == 0 || position == progress_maximum_;
+    // A position held back is shown by the pacer, which reads the latest one when it fires.
+    if (!now && !end && progress_pacer_->isActive()) {
+        return;
+    }
+    const bool due = now || end || !since_progress_shown_.isValid() ||
                      since_progress_shown_.elapsed() >= kProgressIntervalMs;
     if (!due) {
         if (!progress_pacer_->isActive()) {
@@ -410,8 +402,11 @@ void TForm1::set_commands_enabled(bool enabled) {
     }
 }
 
-std::u16string TForm1::operator_text() const {
-    return core_text(ComboBox1->currentText());
+std::u16string_view TForm1::operator_text() const {
+    const QString text = ComboBox1->currentText();
+    operator_text_.assign(reinterpret_cast<const char16_t*>(text.constData()),
+                          static_cast<std::size_t>(text.size()));
+    return operator_text_;
 }
 
 bool TForm1::only_matched() const {

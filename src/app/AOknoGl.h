@@ -2,6 +2,7 @@
 // start-up sequence that loads the locality table, and the save-report command.
 #pragma once
 
+#include "app/log_view.h"
 #include "app/run_log.h"
 #include "core/window_port.h"
 #include "platform/executable.h"
@@ -19,7 +20,6 @@ class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -42,7 +42,7 @@ public:
     QComboBox* const ComboBox1;
     QPushButton* const Button1;
     QLabel* const Label2;
-    QPlainTextEdit* const Memo1;
+    korvath::app::LogView* const Memo1;
     QCheckBox* const CheckBox1;
     QPushButton* const Button2;
     QProgressBar* const ProgressBar1;
@@ -88,7 +88,7 @@ public:
     void process_events() override;
     void show_notice(std::u16string_view text) override;
     void set_commands_enabled(bool enabled) override;
-    std::u16string operator_text() const override;
+    std::u16string_view operator_text() const override;
     bool only_matched() const override;
 
 protected:
@@ -117,6 +117,8 @@ private:
     int running_handlers_ = 0;
     QElapsedTimer since_events_; // since the event queue was last looked at
     bool close_requested_ = false;
+    // The operator text as last read, kept so that its room is reused from read to read.
+    mutable std::u16string operator_text_;
     bool placed_ = false;
 };
 
