@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/placement.h"
 #include "app/report_file.h"
+#include "app/startup_marks.h"
 #include "app/style.h"
 #include "app/version.h"
 #include "generation/generation.h"
@@ -65,13 +66,13 @@ constexpr int kWindowHeight = 410;
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
-      ProgressBar1(new QProgressBar),
-      SaveDialog1(new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"))),
-      AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
+      ProgressBar1(new QProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table),
+      folder_(std::move(folder)),
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
       progress_pacer_(new QTimer(this)) {
     Form1 = this;
     build_controls();
+    korvath::app::startup_mark("controls");
 
     progress_pacer_->setSingleShot(true);
     progress_pacer_->setTimerType(Qt::PreciseTimer);
@@ -82,6 +83,7 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     AutoRun->setInterval(1000);
     connect(AutoRun, &QTimer::timeout, this, [this] { run_handler([this] { AutoRunTimer(); }); });
     AutoRun->start();
+    korvath::app::startup_mark("timer");
 
     run_handler([this] { FormCreate(); });
 }
@@ -91,7 +93,9 @@ TForm1::~TForm1() {
     // destroyed (QtProject.conf; HKEY_CURRENT_USER\Software\QtProject on Windows), and has no
     // switch against it. Nothing of the window may outlive the program, so the dialog leaves the
     // window undestroyed here and is freed with the process.
-    SaveDialog1->setParent(nullptr);
+    if (SaveDialog1 != nullptr) {
+        SaveDialog1->setParent(nullptr);
+    }
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -179,7 +183,10 @@ void TForm1::build_controls() {
     setTabOrder(Memo1, Button2);
     setTabOrder(Button2, ComboBox1);
     setTabOrder(ComboBox1, CheckBox1);
+}
 
+void TForm1::make_save_dialog() {
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".
@@ -201,10 +208,26 @@ void TForm1::build_controls() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Made as the window is first shown, not with the other controls: making Qt's dialog takes
+    // a fifth of a second (it loads its icons), which the start-up timer's second, already
+    // running, takes in.
+    korvath::app::startup_mark("shown");
+    if (SaveDialog1 == nullptr) {
+        make_save_dialog();
+        korvath::app::startup_mark("dialog");
+    }
     // The window opens centred; where the user moves it afterwards is theirs.
     if (!placed_) {
         placed_ = true;
         korvath::app::centre_on_primary_screen(*this);
+    }
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!drawn_) {
+        drawn_ = true;
+        korvath::app::startup_mark("drawn");
     }
 }
 
@@ -217,12 +240,23 @@ void TForm1::FormCreate() {
 
 void TForm1::AutoRunTimer() {
     AutoRun->stop();
+    korvath::app::startup_mark("tick");
     // The window is drawn, with its first lines, before the load holds the thread.
     Dziennik.catch_up();
     process_events();
+    korvath::app::startup_mark("tick drawn");
     Wczytaj_baze();
+    korvath::app::startup_mark("loaded");
     Dziennik.append(QStringLiteral("Program uruchomiony poprawnie - można generować bazy!"));
     set_commands_enabled(true);
+    korvath::app::startup_mark("ready");
+    if (korvath::app::startup_marks_wanted()) {
+        // Once the ready line is drawn and the queue is empty, a measured start ends.
+        QTimer::singleShot(0, this, [this] {
+            korvath::app::startup_mark("idle");
+            close();
+        });
+    }
 }
 
 void TForm1::Button1Click() {
@@ -230,6 +264,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
+    if (SaveDialog1 == nullptr) {
+        make_save_dialog();
+    }
     SaveDialog1->setDirectory(
         QString::fromStdU16String(korvath::platform::text_from_path(folder_)));
     // The date text comes in the user's short format; characters that no file name may hold

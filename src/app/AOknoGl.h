@@ -46,7 +46,8 @@ public:
     QCheckBox* const CheckBox1;
     QPushButton* const Button2;
     QProgressBar* const ProgressBar1;
-    QFileDialog* const SaveDialog1;
+    // Made when the window is first shown (or first used).
+    QFileDialog* SaveDialog1 = nullptr;
     QTimer* const AutoRun;
 
     // The lines of Memo1.
@@ -94,10 +95,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void apply_progress_maximum(int maximum) override;
     void build_controls();
+    void make_save_dialog();
     // Tells the bar of the position when its fill moves a step and the last change is old
     // enough; otherwise the pacer tells it later. `now` tells it at once.
     void show_progress(bool now = false);
@@ -120,6 +123,7 @@ private:
     // The operator text as last read, kept so that its room is reused from read to read.
     mutable std::u16string operator_text_;
     bool placed_ = false;
+    bool drawn_ = false;
 };
 
 // The one main window: set while a TForm1 exists.
