@@ -81,6 +81,9 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
     AutoRun->setInterval(1000);
+    // Qt's default (coarse) timer may tick up to 5 % early or late, at a moment that depends on
+    // where the start falls against the clock's half seconds; the start-up's second is exact.
+    AutoRun->setTimerType(Qt::PreciseTimer);
     connect(AutoRun, &QTimer::timeout, this, [this] { run_handler([this] { AutoRunTimer(); }); });
     AutoRun->start();
     korvath::app::startup_mark("timer");
