@@ -137,13 +137,17 @@ def measure(binary, clock):
         # The driver gets a relative folder name, so no path of this machine reaches the counts.
         command = [
             "valgrind", "--tool=callgrind", "--instr-atstart=no", "--cache-sim=yes",
-            "--callgrind-out-file=callgrind.out", str(binary), "case",
+            "--callgrind-out-file=dumps/callgrind.out", str(binary), "case",
         ]
+        # The dumps go to a folder of their own: the window's save dialog watches the folder it
+        # was started in, and a dump written there would reach the window's event queue while a
+        # later stage is counted.
+        (pathlib.Path(work) / "dumps").mkdir()
         run = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
         if run.returncode != 0:
             raise Failure(f"korvath_count_stages failed under valgrind:\n{run.stdout}{run.stderr}")
         dumps = {}
-        for path in sorted(pathlib.Path(work).glob("callgrind.out.*")):
+        for path in sorted((pathlib.Path(work) / "dumps").glob("callgrind.out.*")):
             trigger, events, totals, generate, generate_calls = read_dump(path)
             stage = trigger.removeprefix("Client Request: ")
             dumps[stage] = (events, totals, generate, generate_calls)
