@@ -11,7 +11,6 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -116,12 +115,12 @@ BENCHMARK(log_lines_batched_view)->Arg(30000)->Unit(benchmark::kMillisecond)->It
 void log_lines_view_every_line(benchmark::State& state) {
     Setting& s = setting();
     const auto lines = state.range(0);
-    QPlainTextEdit& view = *s.window->Memo1;
+    korvath::app::LogView& view = *s.window->Memo1;
     for (auto _ : state) {
         view.clear();
         for (int64_t i = 0; i < lines; ++i) {
-            view.appendPlainText(QStringLiteral("Generuję numery dla początku: 123456"));
-            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+            view.append_lines({QStringLiteral("Generuję numery dla początku: 123456")});
+            view.scroll_to_end();
             QCoreApplication::processEvents();
         }
     }

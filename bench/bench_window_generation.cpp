@@ -1,9 +1,10 @@
 // A full-scale generation run through the window (offscreen, pending events processed after every
 // plan line, the progress bar moved, every log line appended) beside the same run in the core
 // with a window that does nothing, alternating which goes first.
-// Usage: bench_window_generation [ROUNDS [DATA_DIR]]   (without DATA_DIR, the generator's full
-// data is made in a temporary folder and removed; the Windows build has no generator and needs
-// a DATA_DIR holding MCdb.csv and T1-PSTN.xml, whose "Gotowe" it removes at the end)
+// Usage: bench_window_generation [ROUNDS [DATA_DIR [SIDE]]]   (without DATA_DIR, the generator's
+// full data is made in a temporary folder and removed; the Windows build has no generator and
+// needs a DATA_DIR holding MCdb.csv and T1-PSTN.xml, whose "Gotowe" it removes at the end; SIDE
+// "core" or "window" runs only that side, so that the process's peak memory is that side's)
 #include "app/AOknoGl.h"
 #include "app/application.h"
 #include "app/box_presenter.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -87,7 +89,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const fs::path data = argc > 2 ? fs::path(argv[2]) : fs::path();
+    const fs::path data = argc > 2 && argv[2][0] != '\0' ? fs::path(argv[2]) : fs::path();
+    const std::string side = argc > 3 ? argv[3] : "both";
+    if (side != "both" && side != "core" && side != "window") {
+        std::fprintf(stderr, "SIDE is core, window or both\n");
+        return 2;
+    }
     korvath::app::Application app(argc, argv);
     korvath::app::prepare_program(app);
 
@@ -117,9 +124,11 @@ int main(int argc, char** argv) {
     std::vector<double> core_times, window_times, core_cpu, window_cpu;
     std::int64_t rows = 0;
     std::size_t log_lines = 0;
-    for (int round = 0; round < 2 * rounds; ++round) {
+    const int runs = side == "both" ? 2 * rounds : rounds;
+    for (int round = 0; round < runs; ++round) {
         fs::remove_all(folder / "Gotowe");
-        const bool through_window = (round % 2 == 1) == (round / 2 % 2 == 0);
+        const bool through_window =
+            side == "both" ? (round % 2 == 1) == (round / 2 % 2 == 0) : side == "window";
         const auto start = Clock::now();
         const double cpu_start = cpu_seconds();
         if (through_window) {
@@ -141,13 +150,23 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(folder / "Gotowe");
 
-    const double core = median(core_times);
-    const double through = median(window_times);
+    if (side == "window") {
+        log_lines = static_cast<std::size_t>(window.Dziennik.lines().size());
+    }
     std::printf("numbers counted: %lld, log lines: %zu\n", static_cast<long long>(rows), log_lines);
-    std::printf("core alone (median):     %.2f s wall, %.2f s user\n", core, median(core_cpu));
-    std::printf("through the window:      %.2f s wall, %.2f s user\n", through, median(window_cpu));
-    std::printf("window / core:           %.2f wall, %.2f user (target at most 1.2)\n",
-                through / core, median(window_cpu) / median(core_cpu));
+    if (!core_times.empty()) {
+        std::printf("core alone (median):     %.2f s wall, %.2f s user\n", median(core_times),
+                    median(core_cpu));
+    }
+    if (!window_times.empty()) {
+        std::printf("through the window:      %.2f s wall, %.2f s user\n", median(window_times),
+                    median(window_cpu));
+    }
+    if (!core_times.empty() && !window_times.empty()) {
+        std::printf("window / core:           %.2f wall, %.2f user (target at most 1.2)\n",
+                    median(window_times) / median(core_times),
+                    median(window_cpu) / median(core_cpu));
+    }
     std::printf("peak memory:             %ld MB\n", peak_megabytes());
     std::printf("boxes: %d notices, %d errors\n", boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;

@@ -19,10 +19,12 @@
 
 #include <valgrind/callgrind.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -34,7 +36,11 @@ struct StageRun {
     std::int64_t numbers = 0;
     std::size_t log_lines = 0;
     std::int64_t window_log_lines = 0;
+    std::int64_t log_case_lines = 0;
 };
+
+// Ten times the log lines of a window run, as the full case writes them.
+constexpr int kLogCaseFactor = 10;
 
 // Both stages as the program runs them: the table into a fresh table, then the plan scan with
 // "only matched" on. Only what lies between the marks is counted.
@@ -64,6 +70,26 @@ StageRun run_stages(const fs::path& folder, Begin begin, End end) {
     form.run_handler([&form] { form.Button1Click(); });
     end("window");
     run.window_log_lines = static_cast<std::int64_t>(form.Dziennik.lines().size());
+
+    // The log view alone, with ten times the lines: each line appended and the pending events
+    // processed after it, as a run does between its plan lines.
+    run.log_case_lines = kLogCaseFactor * run.window_log_lines;
+    form.Dziennik.clear();
+    form.Dziennik.catch_up();
+    QCoreApplication::processEvents();
+    std::u16string line = u"-> 000000xxx";
+    begin();
+    form.run_handler([&form, &line, lines = run.log_case_lines] {
+        for (std::int64_t i = 0; i < lines; ++i) {
+            auto digits = static_cast<std::uint32_t>(100000 + i % 900000);
+            for (std::size_t at = 8; at >= 3; --at, digits /= 10) {
+                line[at] = static_cast<char16_t>(u'0' + digits % 10);
+            }
+            form.append_log(line);
+            form.process_events();
+        }
+    });
+    end("window_log");
     return run;
 }
 
@@ -105,10 +131,11 @@ int main(int argc, char** argv) {
                 CALLGRIND_STOP_INSTRUMENTATION;
             });
         std::printf("table bytes %zu\nplan bytes %zu\nrecords %zu\nnumbers %lld\nlog lines %zu\n"
-                    "window log lines %lld\n",
+                    "window log lines %lld\nlog case lines %lld\n",
                     files.mcdb.size(), files.plan.size(), run.records,
                     static_cast<long long>(run.numbers), run.log_lines,
-                    static_cast<long long>(run.window_log_lines));
+                    static_cast<long long>(run.window_log_lines),
+                    static_cast<long long>(run.log_case_lines));
         return boxes.errors == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", error.what());

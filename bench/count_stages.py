@@ -9,6 +9,9 @@ The stages, on the sample generator's medium-size data (korvath_count_stages):
             block written through the area file's buffer, its write calls included
   window    the same plan scan through the window (TForm1, offscreen), as the generate command
             runs it: the core's work, the log view, the progress bar, the event queue, painting
+  window_log  the log view alone with ten times the window run's log lines (as many as the full
+            case writes), each appended and followed by processing the pending events: the
+            view's cost per line, shown as instructions a line
 
 The window's pacing reads the clock, so the driver runs with a clock that advances by a fixed
 step at each read (bench/steady_clock.cpp): the same pacing in every run, whatever valgrind's
@@ -34,7 +37,7 @@ import tempfile
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 BASELINE = REPO / "bench" / "stage_counts.txt"
-STAGES = ("load", "scan", "generate", "window")
+STAGES = ("load", "scan", "generate", "window", "window_log")
 EVENTS = ("Ir", "Dr", "Dw")
 GENERATE_FUNCTION = "korvath::Generation::Generuj_Numery("
 # The allowed growth of a stage's instructions, in percent. Repeated runs of one build agree to
@@ -134,17 +137,21 @@ def measure(binary, clock):
         # The driver gets a relative folder name, so no path of this machine reaches the counts.
         command = [
             "valgrind", "--tool=callgrind", "--instr-atstart=no", "--cache-sim=yes",
-            "--callgrind-out-file=callgrind.out", str(binary), "case",
+            "--callgrind-out-file=dumps/callgrind.out", str(binary), "case",
         ]
+        # The dumps go to a folder of their own: the window's save dialog watches the folder it
+        # was started in, and a dump written there would reach the window's event queue while a
+        # later stage is counted.
+        (pathlib.Path(work) / "dumps").mkdir()
         run = subprocess.run(command, cwd=work, env=environment, capture_output=True, text=True)
         if run.returncode != 0:
             raise Failure(f"korvath_count_stages failed under valgrind:\n{run.stdout}{run.stderr}")
         dumps = {}
-        for path in sorted(pathlib.Path(work).glob("callgrind.out.*")):
+        for path in sorted((pathlib.Path(work) / "dumps").glob("callgrind.out.*")):
             trigger, events, totals, generate, generate_calls = read_dump(path)
             stage = trigger.removeprefix("Client Request: ")
             dumps[stage] = (events, totals, generate, generate_calls)
-    for stage in ("load", "scan_plan", "window"):
+    for stage in ("load", "scan_plan", "window", "window_log"):
         if stage not in dumps:
             raise Failure(f"no callgrind dump for {stage}")
 
@@ -161,6 +168,8 @@ def measure(binary, clock):
     counts["scan"] = {e: whole[e] - counts["generate"][e] for e in EVENTS}
     events, totals, _, _ = dumps["window"]
     counts["window"] = by_event(events, totals)
+    events, totals, _, _ = dumps["window_log"]
+    counts["window_log"] = by_event(events, totals)
     return counts, run.stdout.strip(), generate_calls
 
 
@@ -235,13 +244,13 @@ def main():
     for key, value in versions.items():
         if notes.get(key, value) != value:
             print(f"note: the baseline was counted with {key} {notes[key]!r}, this is {value!r}")
-    print(f"{'stage':<9} {'Ir':>14} {'baseline Ir':>14} {'change':>8} {'Dr':>13} {'Dw':>13}")
+    print(f"{'stage':<10} {'Ir':>14} {'baseline Ir':>14} {'change':>8} {'Dr':>13} {'Dw':>13}")
     grown = []
     shrunk = []
     for stage in STAGES:
         now, then = counts[stage]["Ir"], baseline[stage]["Ir"]
         change = 100.0 * (now - then) / then
-        print(f"{stage:<9} {now:>14,} {then:>14,} {change:>+7.2f}% "
+        print(f"{stage:<10} {now:>14,} {then:>14,} {change:>+7.2f}% "
               f"{counts[stage]['Dr']:>13,} {counts[stage]['Dw']:>13,}")
         if change > args.threshold:
             grown.append(f"stage {stage}: {now:,} instructions against {then:,} in the baseline "
@@ -252,6 +261,10 @@ def main():
     ratio = counts["window"]["Ir"] / core
     print(f"window over scan and generate: {ratio:.2f} (goal at most {WINDOW_GOAL}; "
           f"the window adds {counts['window']['Ir'] - core:,} instructions)")
+    lines = re.search(r"log case lines (\d+)", case)
+    if lines:
+        print(f"window_log: {counts['window_log']['Ir'] / int(lines.group(1)):,.0f} instructions "
+              f"a log line ({int(lines.group(1)):,} lines)")
     for message in grown:
         print(f"count_stages: FAIL {message}", file=sys.stderr)
     if shrunk and not args.update:

@@ -27,7 +27,7 @@ public:
     void process_events() override {}
     void show_notice(std::u16string_view) override {}
     void set_commands_enabled(bool) override {}
-    std::u16string operator_text() const override { return u"Orange Polska S.A."; }
+    std::u16string_view operator_text() const override { return u"Orange Polska S.A."; }
     bool only_matched() const override { return only_matched_; }
 
     std::vector<std::u16string> log;

@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/placement.h"
 #include "app/report_file.h"
+#include "app/startup_marks.h"
 #include "app/style.h"
 #include "app/version.h"
 #include "generation/generation.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -36,10 +36,6 @@ namespace {
 
 QString qt_text(std::u16string_view text) {
     return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
-}
-
-std::u16string core_text(const QString& text) {
-    return text.toStdU16String();
 }
 
 // Enter and the keypad's Enter press the focused button, as Space does.
@@ -69,14 +65,14 @@ constexpr int kWindowHeight = 410;
 
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
-      Memo1(new QPlainTextEdit), CheckBox1(new QCheckBox), Button2(new QPushButton),
-      ProgressBar1(new QProgressBar),
-      SaveDialog1(new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"))),
-      AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table), folder_(std::move(folder)),
+      Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
+      ProgressBar1(new QProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table),
+      folder_(std::move(folder)),
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
       progress_pacer_(new QTimer(this)) {
     Form1 = this;
     build_controls();
+    korvath::app::startup_mark("controls");
 
     progress_pacer_->setSingleShot(true);
     progress_pacer_->setTimerType(Qt::PreciseTimer);
@@ -85,8 +81,12 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
     AutoRun->setInterval(1000);
+    // Qt's default (coarse) timer may tick up to 5 % early or late, at a moment that depends on
+    // where the start falls against the clock's half seconds; the start-up's second is exact.
+    AutoRun->setTimerType(Qt::PreciseTimer);
     connect(AutoRun, &QTimer::timeout, this, [this] { run_handler([this] { AutoRunTimer(); }); });
     AutoRun->start();
+    korvath::app::startup_mark("timer");
 
     run_handler([this] { FormCreate(); });
 }
@@ -96,7 +96,9 @@ TForm1::~TForm1() {
     // destroyed (QtProject.conf; HKEY_CURRENT_USER\Software\QtProject on Windows), and has no
     // switch against it. Nothing of the window may outlive the program, so the dialog leaves the
     // window undestroyed here and is freed with the process.
-    SaveDialog1->setParent(nullptr);
+    if (SaveDialog1 != nullptr) {
+        SaveDialog1->setParent(nullptr);
+    }
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -155,14 +157,7 @@ void TForm1::build_controls() {
     Label2->setBuddy(Memo1);
 
     place(Memo1, "Memo1", {16, 64, 721, 281});
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
+    // Read-only, wrapped at its width, the vertical scroll bar always shown (LogView's own).
 
     place(CheckBox1, "CheckBox1", {16, 351, 465, 17});
     CheckBox1->setText(
@@ -191,7 +186,10 @@ void TForm1::build_controls() {
     setTabOrder(Memo1, Button2);
     setTabOrder(Button2, ComboBox1);
     setTabOrder(ComboBox1, CheckBox1);
+}
 
+void TForm1::make_save_dialog() {
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Zapisz raport generowania do pliku"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     // Qt's Polish catalogue says "Zachowaj"; the desktop's own save dialogs say "Zapisz".
@@ -213,10 +211,26 @@ void TForm1::build_controls() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Made as the window is first shown, not with the other controls: making Qt's dialog takes
+    // a fifth of a second (it loads its icons), which the start-up timer's second, already
+    // running, takes in.
+    korvath::app::startup_mark("shown");
+    if (SaveDialog1 == nullptr) {
+        make_save_dialog();
+        korvath::app::startup_mark("dialog");
+    }
     // The window opens centred; where the user moves it afterwards is theirs.
     if (!placed_) {
         placed_ = true;
         korvath::app::centre_on_primary_screen(*this);
+    }
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!drawn_) {
+        drawn_ = true;
+        korvath::app::startup_mark("drawn");
     }
 }
 
@@ -229,12 +243,23 @@ void TForm1::FormCreate() {
 
 void TForm1::AutoRunTimer() {
     AutoRun->stop();
+    korvath::app::startup_mark("tick");
     // The window is drawn, with its first lines, before the load holds the thread.
     Dziennik.catch_up();
     process_events();
+    korvath::app::startup_mark("tick drawn");
     Wczytaj_baze();
+    korvath::app::startup_mark("loaded");
     Dziennik.append(QStringLiteral("Program uruchomiony poprawnie - można generować bazy!"));
     set_commands_enabled(true);
+    korvath::app::startup_mark("ready");
+    if (korvath::app::startup_marks_wanted()) {
+        // Once the ready line is drawn and the queue is empty, a measured start ends.
+        QTimer::singleShot(0, this, [this] {
+            korvath::app::startup_mark("idle");
+            close();
+        });
+    }
 }
 
 void TForm1::Button1Click() {
@@ -242,6 +267,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
+    if (SaveDialog1 == nullptr) {
+        make_save_dialog();
+    }
     SaveDialog1->setDirectory(
         QString::fromStdU16String(korvath::platform::text_from_path(folder_)));
     // The date text comes in the user's short format; characters that no file name may hold
@@ -350,8 +378,12 @@ void TForm1::show_progress(bool now) {
         return;
     }
     // An emptied bar and a full one are shown at once: a run's start and its end.
-    const bool due = now || position == 0 || position == progress_maximum_ ||
-                     !since_progress_shown_.isValid() ||
+    const bool end = position == 0 || position == progress_maximum_;
+    // A position held back is shown by the pacer, which reads the latest one when it fires.
+    if (!now && !end && progress_pacer_->isActive()) {
+        return;
+    }
+    const bool due = now || end || !since_progress_shown_.isValid() ||
                      since_progress_shown_.elapsed() >= kProgressIntervalMs;
     if (!due) {
         if (!progress_pacer_->isActive()) {
@@ -410,8 +442,11 @@ void TForm1::set_commands_enabled(bool enabled) {
     }
 }
 
-std::u16string TForm1::operator_text() const {
-    return core_text(ComboBox1->currentText());
+std::u16string_view TForm1::operator_text() const {
+    const QString text = ComboBox1->currentText();
+    operator_text_.assign(reinterpret_cast<const char16_t*>(text.constData()),
+                          static_cast<std::size_t>(text.size()));
+    return operator_text_;
 }
 
 bool TForm1::only_matched() const {

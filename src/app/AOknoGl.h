@@ -2,6 +2,7 @@
 // start-up sequence that loads the locality table, and the save-report command.
 #pragma once
 
+#include "app/log_view.h"
 #include "app/run_log.h"
 #include "core/window_port.h"
 #include "platform/executable.h"
@@ -19,7 +20,6 @@ class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -42,11 +42,12 @@ public:
     QComboBox* const ComboBox1;
     QPushButton* const Button1;
     QLabel* const Label2;
-    QPlainTextEdit* const Memo1;
+    korvath::app::LogView* const Memo1;
     QCheckBox* const CheckBox1;
     QPushButton* const Button2;
     QProgressBar* const ProgressBar1;
-    QFileDialog* const SaveDialog1;
+    // Made when the window is first shown (or first used).
+    QFileDialog* SaveDialog1 = nullptr;
     QTimer* const AutoRun;
 
     // The lines of Memo1.
@@ -88,16 +89,18 @@ public:
     void process_events() override;
     void show_notice(std::u16string_view text) override;
     void set_commands_enabled(bool enabled) override;
-    std::u16string operator_text() const override;
+    std::u16string_view operator_text() const override;
     bool only_matched() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void apply_progress_maximum(int maximum) override;
     void build_controls();
+    void make_save_dialog();
     // Tells the bar of the position when its fill moves a step and the last change is old
     // enough; otherwise the pacer tells it later. `now` tells it at once.
     void show_progress(bool now = false);
@@ -117,7 +120,10 @@ private:
     int running_handlers_ = 0;
     QElapsedTimer since_events_; // since the event queue was last looked at
     bool close_requested_ = false;
+    // The operator text as last read, kept so that its room is reused from read to read.
+    mutable std::u16string operator_text_;
     bool placed_ = false;
+    bool drawn_ = false;
 };
 
 // The one main window: set while a TForm1 exists.

@@ -2,6 +2,7 @@
 
 #include "app/AOknoGl.h"
 #include "app/box_presenter.h"
+#include "app/startup_marks.h"
 #include "app/style.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
@@ -82,14 +83,18 @@ void prepare_application(QApplication& app) {
     QApplication::setApplicationName(kApplicationTitle);
     const std::filesystem::path program_folder = platform::executable_folder();
     load_qt_polish(app, program_folder);
+    startup_mark("translations");
     load_tahoma(program_folder);
     QApplication::setFont(window_font());
+    startup_mark("fonts");
     app.setWindowIcon(program_icon());
+    startup_mark("icon");
 }
 
 void prepare_program(QApplication& app) {
     prepare_application(app);
     apply_style_or_report(app, u"Carbon");
+    startup_mark("style");
 }
 
 std::unique_ptr<TForm1> open_main_window(Application& app, Baza_MC& table,

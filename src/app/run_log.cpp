@@ -1,11 +1,10 @@
 #include "app/run_log.h"
 
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include "app/log_view.h"
 
 namespace korvath::app {
 
-RunLog::RunLog(QPlainTextEdit& view) : view_(view) {
+RunLog::RunLog(LogView& view) : view_(view) {
     since_catch_up_.start();
 }
 
@@ -32,11 +31,10 @@ std::u16string RunLog::text() const {
 
 void RunLog::catch_up() {
     if (view_behind()) {
-        // One append for the whole batch: the box lays out and repaints once.
-        view_.appendPlainText(lines_.mid(shown_).join(QLatin1Char('\n')));
+        // The box takes the batch at once and draws the lines it shows when it next paints.
+        view_.append_lines(lines_.mid(shown_));
         shown_ = lines_.size();
-        QScrollBar* bar = view_.verticalScrollBar();
-        bar->setValue(bar->maximum());
+        view_.scroll_to_end();
     }
     since_catch_up_.restart();
 }

@@ -8,16 +8,16 @@
 #include <QStringList>
 #include <string>
 
-class QPlainTextEdit;
-
 namespace korvath::app {
+
+class LogView;
 
 class RunLog {
 public:
     // The longest the view lags behind the lines while events are being processed.
     static constexpr qint64 kViewIntervalMs = 50;
 
-    explicit RunLog(QPlainTextEdit& view);
+    explicit RunLog(LogView& view);
 
     // Adds the line after the last one; the view follows at once when it last caught up long
     // enough ago.
@@ -35,7 +35,7 @@ public:
     bool view_behind() const noexcept { return shown_ < lines_.size(); }
 
 private:
-    QPlainTextEdit& view_;
+    LogView& view_;
     QStringList lines_;
     qsizetype shown_ = 0;
     QElapsedTimer since_catch_up_;

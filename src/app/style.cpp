@@ -134,11 +134,15 @@ QFont window_font() {
 }
 
 QIcon program_icon() {
-    QIcon icon;
-    for (int size : {KORVATH_ICON_SIZES}) {
-        icon.addFile(QStringLiteral(":/icons/telefon_%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
+    // Made once: adding its files decodes them, and the application and its window both ask.
+    static const QIcon kIcon = [] {
+        QIcon icon;
+        for (int size : {KORVATH_ICON_SIZES}) {
+            icon.addFile(QStringLiteral(":/icons/telefon_%1.png").arg(size), QSize(size, size));
+        }
+        return icon;
+    }();
+    return kIcon;
 }
 
 } // namespace korvath::app

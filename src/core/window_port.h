@@ -48,8 +48,10 @@ public:
     // Enables or disables both commands (generate, save report).
     virtual void set_commands_enabled(bool enabled) = 0;
 
-    // Current operator text, read at every use.
-    virtual std::u16string operator_text() const = 0;
+    // Current operator text, read at every use; the view is valid until the next call. A view
+    // rather than a string: a run reads it for every plan line, and a new string each time
+    // costs an allocation.
+    virtual std::u16string_view operator_text() const = 0;
 
     // True when only numbers with a locality record are written.
     virtual bool only_matched() const = 0;

@@ -20,14 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyleOptionButton>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -113,7 +110,7 @@ private slots:
 
         QCOMPARE(form.windowTitle(), kCaption);
         QCOMPARE(form.Dziennik.lines(), kStartLines);
-        QCOMPARE(form.Memo1->toPlainText(), kStartLines.join('\n'));
+        QCOMPARE(form.Memo1->plain_text(), kStartLines.join('\n'));
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
         QVERIFY(form.CheckBox1->isChecked());
@@ -129,9 +126,7 @@ private slots:
         QCOMPARE(form.progress_maximum(), 100);
         QVERIFY(form.AutoRun->isActive());
         QCOMPARE(form.AutoRun->interval(), 1000);
-        QVERIFY(form.Memo1->isReadOnly());
         QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(boxes.boxes.empty());
     }
 
@@ -292,7 +287,7 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
-        form.Memo1->selectAll();
+        form.Memo1->select_all();
         QVERIFY(draws(form.Memo1->viewport(), QColor(38, 90, 114)));
     }
 
@@ -345,19 +340,103 @@ private slots:
                  QStringList{});
     }
 
+    // Selected by the keyboard and by the mouse, copied as the lines joined by line feeds.
     void log_text_selectable_and_copyable() {
         Started s;
         s.start();
         TForm1& form = *s.window;
-        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(form.Memo1->verticalScrollBar()->isVisible());
-        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(form.Memo1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-        form.Memo1->selectAll();
-        form.Memo1->copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 form.Dziennik.lines().join(QLatin1Char('\n')));
+        form.AutoRun->stop();
+        korvath::app::LogView& log = *form.Memo1;
+        QCOMPARE(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(log.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(log.verticalScrollBar()->isVisible());
+        const QStringList& lines = form.Dziennik.lines();
+        const auto copied = [&log] {
+            QGuiApplication::clipboard()->clear();
+            log.copy();
+            return QGuiApplication::clipboard()->text();
+        };
+        log.select_all();
+        QCOMPARE(copied(), lines.join(QLatin1Char('\n')));
+
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        log.setFocus();
+        QTest::keyClick(&log, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(!log.has_selection());
+        QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(copied(), lines[0] + QLatin1Char('\n'));
+        QTest::keyClick(&log, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(copied(), lines[0] + QLatin1Char('\n') + lines[1]);
+        QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines[0] + QLatin1Char('\n') + lines[1]);
+
+        // From the first character of the first line to past the end of the second.
+        QWidget* area = log.viewport();
+        const QRect first = log.character_rect(0);
+        const QRect second = log.character_rect(lines[0].size() + 1);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && second.top() > first.top());
+        const QPoint from(first.left(), first.center().y());
+        const QPoint to(area->width() - 2, second.center().y());
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+        QCOMPARE(log.selected_text(), lines[0] + QLatin1Char('\n') + lines[1]);
+        QTest::mouseClick(area, Qt::LeftButton, {}, from);
+        QVERIFY(!log.has_selection());
+    }
+
+    // What a screen reader reads of the log: a read-only text of many lines, read line by line
+    // and word by word around its caret, with the selection, and where each character is drawn.
+    void screen_readers_read_the_log() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        form.run_handler([&] { form.append_log(u"Kierunek 12: 1000 numerów"); });
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.Memo1);
+        VERIFY_FOUND(face, QStringLiteral("the accessible interface of Memo1"));
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        const QAccessible::State state = face->state();
+        QVERIFY(state.readOnly && state.multiLine && state.selectableText && !state.editable);
+        QAccessibleTextInterface* text = face->textInterface();
+        VERIFY_FOUND(text, QStringLiteral("the text interface of Memo1"));
+
+        const QStringList& lines = form.Dziennik.lines();
+        QCOMPARE(lines.size(), 3);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QCOMPARE(text->characterCount(), all.size());
+        QCOMPARE(text->text(0, text->characterCount()), all);
+        const int second = int(lines[0].size()) + 1;
+        const QString nl(QLatin1Char('\n'));
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(second + 3, QAccessible::LineBoundary, &start, &end),
+                 lines[1] + nl);
+        QCOMPARE(start, second);
+        QCOMPARE(end, second + int(lines[1].size()) + 1);
+        QCOMPARE(text->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end),
+                 lines[0] + nl);
+        QCOMPARE(text->textAfterOffset(second, QAccessible::LineBoundary, &start, &end), lines[2]);
+        QCOMPARE(end, all.size());
+        QCOMPARE(text->textAtOffset(second + 1, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("Wczytuję"));
+        QCOMPARE(text->textAtOffset(second, QAccessible::CharBoundary, &start, &end),
+                 QStringLiteral("W"));
+
+        text->setSelection(0, second, second + 8);
+        QCOMPARE(form.Memo1->selected_text(), QStringLiteral("Wczytuję"));
+        QCOMPARE(text->selectionCount(), 1);
+        QCOMPARE(text->cursorPosition(), second + 8);
+        QCOMPARE(
+            text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+            lines[1] + nl);
+        text->setCursorPosition(all.size());
+        QCOMPARE(text->selectionCount(), 0);
+
+        const QRect place = text->characterRect(second);
+        QVERIFY(!place.isEmpty());
+        QCOMPARE(text->offsetAtPoint(QPoint(place.left(), place.center().y())), second);
     }
 
     // Labels size themselves to their text, which in Tahoma is about the laid-out width: their
@@ -564,7 +643,7 @@ private slots:
             VERIFY_FOUND(line, QStringLiteral("the text line of ComboBox1"));
             menu.reset(line->createStandardContextMenu());
         } else {
-            menu.reset(form.Memo1->createStandardContextMenu());
+            menu.reset(form.Memo1->create_context_menu());
         }
         // Qt makes no menu for a box whose text can be neither selected nor edited.
         VERIFY_FOUND(menu.get(), QStringLiteral("the context menu of ") +
@@ -594,7 +673,7 @@ private slots:
         QVERIFY(!form.AutoRun->isActive());
         QVERIFY(boxes.boxes.empty());
         // The view has caught up once the handler ended.
-        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
     }
 
     void missing_mcdb_notice_then_ready() {
@@ -869,7 +948,7 @@ private slots:
             QVERIFY(!form.Dziennik.view_behind());
             form.append_log(u"ostatnia");
         });
-        QCOMPARE(form.Memo1->toPlainText(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
         auto* bar = form.Memo1->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
@@ -883,9 +962,9 @@ private slots:
         const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
         form.run_handler([&] { form.append_log(long_line.toStdU16String()); });
         QCOMPARE(form.Dziennik.lines().size(), 3);
-        QCOMPARE(form.Memo1->document()->blockCount(), 3);
-        const QTextBlock block = form.Memo1->document()->lastBlock();
-        QVERIFY(block.layout()->lineCount() > 1);
+        QCOMPARE(form.Memo1->line_count(), 3);
+        QVERIFY(form.Memo1->row_count(2) > 1);
+        QCOMPARE(form.Memo1->row_count(1), 1);
     }
 
     void style_lookup_ignores_letter_case_data() {

@@ -27,7 +27,7 @@ public:
     }
     void show_notice(std::u16string_view text) override { notices.emplace_back(text); }
     void set_commands_enabled(bool enabled) override { commands.push_back(enabled); }
-    std::u16string operator_text() const override { return operator_name; }
+    std::u16string_view operator_text() const override { return operator_name; }
     bool only_matched() const override { return only_matched_flag; }
 
     std::vector<std::u16string> log;
