@@ -11,6 +11,7 @@ second log, the two are printed side by side (before, after) with the change.
 """
 
 import collections
+import re
 import sys
 
 # Parts of the build by the start of a step's output path, most specific first.
@@ -40,6 +41,8 @@ MOC = "moc and rcc (autogen)"
 
 
 def part_of(output):
+    # "src/gui/CMakeFiles/Gui.dir/rhi/qrhi.cpp.obj" is of the folder src/gui/rhi.
+    output = re.sub(r"CMakeFiles/[^/]+\.dir/", "", output)
     if "_autogen/" in output and "mocs_compilation.cpp.obj" not in output:
         return MOC
     if output.endswith("_autogen") or "/timestamp" in output:
