@@ -19,7 +19,8 @@ public:
 private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_ = 0;
+    // The length of the POSIX mapping; Windows' allocation needs none.
+    [[maybe_unused]] std::size_t mapped_ = 0;
 };
 
 } // namespace korvath::platform
