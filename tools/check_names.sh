@@ -67,7 +67,9 @@ fi
 # "database source" for every tracked source file in a compile database; the rest is listed.
 # (the Windows build's database is tagged "windows-build"); the rest is listed, and fails the check
 # with --windows.
-unchecked_list=$(mktemp)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+unchecked_list=$out/unchecked
 mapfile -t jobs < <(python3 - "$root" "$names" "$windows_database" "$unchecked_list" <<'PY'
 import json, subprocess, sys
 root, names, windows_database, unchecked_list = sys.argv[1:5]
@@ -98,17 +100,22 @@ if [ -n "$windows_required" ] && [ -s "$unchecked_list" ]; then
     echo "check_names: with --windows every tracked source file must be read" >&2
     exit 1
 fi
-rm -f "$unchecked_list"
+rm "$unchecked_list"
 
 # The Windows build's own files are read as the cross compiler sees them: its C++ library and
 # Windows headers, clang's own built-in headers. Without the cross compiler they are not checked.
 windows_flags=
+windows_build_args=
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    mapfile -t cxx_includes < <(echo | x86_64-w64-mingw32-g++-posix -std=c++20 -xc++ -E -v - 2>&1 |
+        sed -n '/search starts here:/,/End of search list/s|^ \(.*/include/c++.*\)|\1|p')
+    cxx_includes+=(/usr/x86_64-w64-mingw32/include)
     windows_flags="--target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ -I$root/src -I$root/tests
-        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX $(echo |
-        x86_64-w64-mingw32-g++-posix -std=c++20 -xc++ -E -v - 2>&1 |
-        sed -n '/search starts here:/,/End of search list/s|^ \(.*/include/c++.*\)|-isystem \1|p')
-        -isystem /usr/x86_64-w64-mingw32/include"
+        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX $(printf -- '-isystem %s ' "${cxx_includes[@]}")"
+    # The Windows build's database names the cross compiler, whose target and C++ library clang
+    # is told of.
+    windows_build_args="--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
+        $(printf -- '--extra-arg=-isystem%s ' "${cxx_includes[@]}")"
 elif [ -n "$windows_required" ]; then
     echo "check_names: no cross compiler x86_64-w64-mingw32-g++-posix after the set-up" >&2
     exit 1
@@ -116,22 +123,9 @@ else
     mapfile -t jobs < <(printf '%s\n' "${jobs[@]}" | grep -v '^windows ')
     echo "check_names: no cross compiler (bash tools/setup.sh windows): *_windows files not checked" >&2
 fi
-# The Windows build's database names the cross compiler, whose target and C++ library clang is
-# told of.
-windows_build_args=
-for flag in $windows_flags; do
-    case $flag in
-    --target=* | -nostdinc++) windows_build_args+=" --extra-arg=$flag" ;;
-    -isystem) joined=1 && continue ;;
-    *) [ -n "${joined:-}" ] && windows_build_args+=" --extra-arg=-isystem$flag" ;;
-    esac
-    joined=
-done
 export windows_flags windows_build_args
 
 # One clang-tidy per file, as many at once as there are cores; the diagnostics are gathered.
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 start=$SECONDS
 printf '%s\n' "${jobs[@]}" | xargs -P "$at_once" -L 1 bash -c '
     log="$0/$(echo "$2" | tr / _).log"
