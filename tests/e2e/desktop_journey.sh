@@ -39,7 +39,7 @@ if [ "${E2E_WINE:-}" = 1 ]; then
     select_all=(End shift+Home)
     dialog_path() { winepath -w "$1" 2>/dev/null; }
     # The journeys run alone: a wine server left running (a lasting one from an interrupted test
-    # run would never end by itself) is ended before the first start.
+    # run would never end by itself) is ended before the first start waits for it to end.
     wineserver -k 2>/dev/null || true
     # Wine's own desktop menus, which it writes into the user's settings folder when a program
     # first runs in another locale, are not the program's doing.
@@ -174,9 +174,8 @@ read -r -a program_arguments <<<"${E2E_PROGRAM_ARGUMENTS:-}"
 start_program() {
     local folder=$1 locale=${2:-$own_locale}
     # A wine server keeps the user's regional formats of the locale it was started in for every
-    # program that joins it: each start ends the last one's server (its program has ended), rather
-    # than wait the seconds wine lingers before it ends it by itself.
-    if ((${#launcher[@]})); then wineserver -k 2>/dev/null || true; fi
+    # program that joins it: each start waits until the last one's server has ended.
+    if ((${#launcher[@]})); then wineserver -w; fi
     LANG=$locale LC_ALL=$locale "${launcher[@]}" "$folder/$exe" "${program_arguments[@]}" \
         >"$work/app.log" 2>&1 &
     app_pid=$!
@@ -253,7 +252,7 @@ EOF_PY
 # registry at each start from the locale. Linux has none; the report is Windows-1250 there.
 code_page_of() {
     if ((${#launcher[@]})); then
-        wineserver -k 2>/dev/null || true
+        wineserver -w
         LANG=$1 LC_ALL=$1 wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' \
             /v ACP 2>/dev/null | awk '$1 == "ACP" {print $3}' | tr -d '\r'
     else
