@@ -10,6 +10,8 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+# Read by Qt's build once its targets are defined: HarfBuzz built as one unit (the file says why).
+harfbuzz_hook="$repo/cmake/qt-kit-harfbuzz.cmake"
 # The kit's version matches the host Qt whose tools (moc, rcc, uic) the cross-build uses.
 deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt_version="${deb_version%%+*}"
@@ -44,7 +46,8 @@ features=(
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_textmarkdownreader=OFF
     -DFEATURE_direct2d1_1=OFF -DFEATURE_style_windowsvista=OFF
-    # Widgets: views, dialogs and controls the window, its boxes and the file dialog never create.
+    # Widgets: views, dialogs and controls the window, its boxes and the file dialog never create,
+    # and the test library's model tester.
     -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF
     -DFEATURE_datetimeedit=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF
     -DFEATURE_inputdialog=OFF -DFEATURE_wizard=OFF -DFEATURE_errormessage=OFF
@@ -53,15 +56,22 @@ features=(
     -DFEATURE_fontcombobox=OFF -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF
     -DFEATURE_listwidget=OFF -DFEATURE_treewidget=OFF -DFEATURE_tablewidget=OFF
     -DFEATURE_tableview=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
-    -DFEATURE_toolbox=OFF
+    -DFEATURE_toolbox=OFF -DFEATURE_textedit=OFF -DFEATURE_dockwidget=OFF -DFEATURE_tabwidget=OFF
+    -DFEATURE_tabbar=OFF -DFEATURE_spinbox=OFF -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF
+    -DFEATURE_itemmodeltester=OFF
+    # (The tool bar stays: Widgets' compat/removed_api.cpp includes qtoolbar.h unconditionally.)
     # Gui: the undo framework, document writers and readers, image formats other than PNG, ICO
-    # and the styles' XPM, animated images, the tray icon.
+    # and the styles' XPM, animated images, the tray icon, recorded pictures (QPicture).
     -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF -DFEATURE_undocommand=OFF -DFEATURE_pdf=OFF
     -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_imageformat_bmp=OFF -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF
-    -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF
-    # Core: time zones other than the system's local time, shared memory, system semaphores.
+    -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_picture=OFF
+    # Core: time zones other than the system's local time, shared memory, system semaphores,
+    # calendars other than the Gregorian, proxy models and the command-line parser nothing uses.
     -DFEATURE_timezone=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
+    -DFEATURE_hijricalendar=OFF -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_jalalicalendar=OFF
+    -DFEATURE_concatenatetablesproxymodel=OFF -DFEATURE_transposeproxymodel=OFF
+    -DFEATURE_commandlineparser=OFF
     # No build path in the libraries: Qt finds its prefix from the program's folder.
     -DFEATURE_relocatable=ON
 )
@@ -72,7 +82,7 @@ prefix_maps="-ffile-prefix-map=$work/qtbase=/qtbase -ffile-prefix-map=$work/buil
 mkdir -p "$cache"
 exec 9>"$cache/kit.lock"
 flock 9
-key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" && cat "$toolchain" &&
+key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" && cat "$toolchain" "$harfbuzz_hook" &&
     echo "prefix maps, source kept, inventory 1") | sha256sum | cut -c1-16)"
 stamp="$kit/korvath-kit.stamp"
 inventory="$kit/korvath/inventory.json"
@@ -126,6 +136,7 @@ configure=(
     -DCMAKE_INSTALL_PREFIX=KIT
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF
+    -DCMAKE_PROJECT_QtBase_INCLUDE=cmake/qt-kit-harfbuzz.cmake
     "${features[@]}"
 )
 cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
@@ -133,6 +144,7 @@ cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
     -DCMAKE_C_FLAGS="$prefix_maps" -DCMAKE_CXX_FLAGS="$prefix_maps" \
+    -DCMAKE_PROJECT_QtBase_INCLUDE="$harfbuzz_hook" \
     "${features[@]}"
 configured=$(date +%s)
 nice -n 10 ninja -C "$work/build" -j2
@@ -153,6 +165,8 @@ cp "$dsc" "$work/src"/qt6-base_*.orig.tar.* "$work/src"/qt6-base_*.debian.tar.* 
     echo "and built and installed with 'ninja -C build && ninja -C build install'."
     echo "The toolchain file cmake/mingw-w64-x86_64.cmake is Korvath's own (in its source archive):"
     sed 's/^/  | /' "$toolchain"
+    echo "and so is cmake/qt-kit-harfbuzz.cmake, which Qt's build reads after its project():"
+    sed 's/^/  | /' "$harfbuzz_hook"
 } >"$kit/korvath/build.txt"
 # Stamped before the inventory, which a later run makes from the kept build if it fails here.
 echo "$key" >"$stamp"
