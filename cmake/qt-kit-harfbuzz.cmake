@@ -1,8 +1,8 @@
 # Read by the kit's Qt build after its top-level project() (CMAKE_PROJECT_QtBase_INCLUDE). Once
 # every target is defined, the bundled HarfBuzz is compiled as one unit, the way HarfBuzz's own
 # single-file build (src/harfbuzz.cc) does, and without its font subsetter (hb-subset*.cc), which
-# nothing in Qt calls. HarfBuzz's code in the kit is the same; its build takes an eighth of the
-# time, since its heavy headers are read once rather than 47 times.
+# nothing in Qt calls. HarfBuzz's code in the kit is the same; its build takes a fifth of the time
+# or less, since its heavy headers are read once rather than 47 times.
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL korvath_harfbuzz_one_unit)
 
 function(korvath_harfbuzz_one_unit)

@@ -82,8 +82,9 @@ prefix_maps="-ffile-prefix-map=$work/qtbase=/qtbase -ffile-prefix-map=$work/buil
 mkdir -p "$cache"
 exec 9>"$cache/kit.lock"
 flock 9
-key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" && cat "$toolchain" "$harfbuzz_hook" &&
-    echo "prefix maps, source kept, inventory 1") | sha256sum | cut -c1-16)"
+key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" &&
+    cat "$toolchain" "$harfbuzz_hook" && echo "prefix maps, source kept, inventory 1") |
+    sha256sum | cut -c1-16)"
 stamp="$kit/korvath-kit.stamp"
 inventory="$kit/korvath/inventory.json"
 
