@@ -20,5 +20,7 @@ function(korvath_gtest name)
     if(properties)
         set(properties PROPERTIES ${properties})
     endif()
-    gtest_discover_tests(${name} NO_PRETTY_VALUES ${properties})
+    # The tests are listed by running the program, under wine a process whose first start (the
+    # prefix, the server) takes seconds more on a busy machine than CMake's 5 s allow.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120 ${properties})
 endfunction()
