@@ -251,7 +251,13 @@ void LogView::append_lines(const QStringList& lines) {
         next += line.size() + 1;
     }
     const bool first = lines_.isEmpty();
+    // The caret follows the newest line, as an edit box's does when text is added at its end,
+    // unless the user holds a selection.
+    const bool follow = !has_selection();
     lines_.append(lines);
+    if (follow) {
+        caret_ = anchor_ = {line_count() - 1, lines_.back().size()};
+    }
     update_range();
     viewport()->update();
     if (QAccessible::isActive()) {

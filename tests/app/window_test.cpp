@@ -952,6 +952,13 @@ private slots:
         auto* bar = form.Memo1->verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
+        // The caret follows the newest line; a selection the user holds stays where it is.
+        QCOMPARE(form.Memo1->caret_offset(), form.Memo1->character_count());
+        QVERIFY(!form.Memo1->has_selection());
+        form.Memo1->select(0, 5);
+        form.run_handler([&] { form.append_log(u"po zaznaczeniu"); });
+        QCOMPARE(form.Memo1->anchor_offset(), 0);
+        QCOMPARE(form.Memo1->caret_offset(), 5);
     }
 
     void long_line_wraps_but_stays_one_line() {
