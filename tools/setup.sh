@@ -10,6 +10,9 @@ packages=(
     patchelf python3
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    # the log box's test turns accessibility on as a screen reader's arrival would (Qt's
+    # platform layer, which has no public switch for it)
+    qt6-base-private-dev
     # the instruction counts of the run's stages (bench/count_stages.py)
     valgrind
     # the format and naming check (tools/check_format.sh)

@@ -1,7 +1,8 @@
 #include "app/log_view.h"
 
+#include "app/log_view_accessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -11,9 +12,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimerEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,207 +31,17 @@ namespace {
 // Layouts kept for lines laid out before; past this many, they are dropped and the lines on
 // screen laid out again.
 constexpr std::size_t kKeptLayouts = 400;
+// How often a drag held past the top or bottom edge scrolls on.
+constexpr int kDragScrollMs = 50;
 
 int to_int(qsizetype value) {
     return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
 }
 
-// What a screen reader gets: a read-only multi-line text, read by lines, words and characters,
-// with its caret and selection. Offsets are those of LogView::plain_text().
-class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit LogViewAccessible(LogView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) {
-            return static_cast<QAccessibleTextInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.editable = false;
-        s.multiLine = true;
-        s.selectableText = true;
-        return s;
-    }
-
-    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
-
-    void selection(int selection_index, int* start_offset, int* end_offset) const override {
-        *start_offset = 0;
-        *end_offset = 0;
-        if (selection_index == 0 && view().has_selection()) {
-            const qsizetype anchor = view().anchor_offset();
-            const qsizetype caret = view().caret_offset();
-            *start_offset = to_int(std::min(anchor, caret));
-            *end_offset = to_int(std::max(anchor, caret));
-        }
-    }
-    int selectionCount() const override { return view().has_selection() ? 1 : 0; }
-    void addSelection(int start_offset, int end_offset) override {
-        view().select(start_offset, end_offset);
-    }
-    void removeSelection(int selection_index) override {
-        if (selection_index == 0) {
-            const qsizetype caret = view().caret_offset();
-            view().select(caret, caret);
-        }
-    }
-    void setSelection(int selection_index, int start_offset, int end_offset) override {
-        if (selection_index == 0) {
-            view().select(start_offset, end_offset);
-        }
-    }
-    int cursorPosition() const override { return to_int(view().caret_offset()); }
-    void setCursorPosition(int position) override { view().select(position, position); }
-
-    QString text(int start_offset, int end_offset) const override {
-        return view().text_between(start_offset, end_offset);
-    }
-    int characterCount() const override { return to_int(view().character_count()); }
-
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
-                         int* end_offset) const override {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        const bool found = segment(offset, boundary, start, end);
-        *start_offset = found ? to_int(start) : -1;
-        *end_offset = found ? to_int(end) : -1;
-        return found ? view().text_between(start, end) : QString();
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
-                             int* end_offset) const override {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        if (segment(offset, boundary, start, end) && start > 0) {
-            return textAtOffset(to_int(start - 1), boundary, start_offset, end_offset);
-        }
-        *start_offset = -1;
-        *end_offset = -1;
-        return {};
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
-                            int* end_offset) const override {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        if (segment(offset, boundary, start, end) && end < view().character_count() &&
-            end > offset) {
-            return textAtOffset(to_int(end), boundary, start_offset, end_offset);
-        }
-        *start_offset = -1;
-        *end_offset = -1;
-        return {};
-    }
-
-    QRect characterRect(int offset) const override {
-        const QRect rect = view().character_rect(offset);
-        if (rect.isEmpty()) {
-            return {};
-        }
-        return {view().viewport()->mapToGlobal(rect.topLeft()), rect.size()};
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        const QPoint local = view().viewport()->mapFromGlobal(point);
-        if (!view().viewport()->rect().contains(local)) {
-            return -1;
-        }
-        return to_int(view().offset_at(local));
-    }
-    void scrollToSubstring(int start_index, int /*end_index*/) override {
-        view().ensure_visible(view().position_at(start_index).line);
-    }
-    // One run of the same attributes: the whole text.
-    QString attributes(int /*offset*/, int* start_offset, int* end_offset) const override {
-        *start_offset = 0;
-        *end_offset = characterCount();
-        return {};
-    }
-
-private:
-    LogView& view() const { return *static_cast<LogView*>(widget()); }
-
-    // The piece of text around the offset: its line (with the line feed that ends it), its
-    // word or the gap between words, or its character. Found within the offset's line alone, so
-    // that a long log is never made into one text for it.
-    bool segment(qsizetype offset, QAccessible::TextBoundaryType boundary, qsizetype& start,
-                 qsizetype& end) const {
-        const LogView& v = view();
-        const qsizetype count = v.character_count();
-        if (offset == -2) { // the caret, by the interface's convention
-            offset = v.caret_offset();
-        }
-        if (offset < 0 || offset > count) {
-            return false;
-        }
-        if (boundary == QAccessible::NoBoundary) {
-            start = 0;
-            end = count;
-            return true;
-        }
-        if (v.line_count() == 0) {
-            start = end = 0;
-            return true;
-        }
-        const LogView::Position at = v.position_at(offset);
-        const QString& line = v.line(at.line);
-        const qsizetype line_start = v.offset_of({at.line, 0});
-        const qsizetype line_end = line_start + line.size();
-        const bool last = at.line + 1 == v.line_count();
-        if (boundary == QAccessible::CharBoundary) {
-            start = offset;
-            end = std::min(count, offset + 1);
-            if (at.column < line.size() && line[at.column].isHighSurrogate() &&
-                at.column + 1 < line.size() && line[at.column + 1].isLowSurrogate()) {
-                end = offset + 2;
-            }
-            return true;
-        }
-        if (boundary == QAccessible::WordBoundary && at.column < line.size()) {
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Word, line);
-            finder.setPosition(at.column);
-            qsizetype word_start = at.column;
-            if (!finder.isAtBoundary()) {
-                word_start = std::max<qsizetype>(0, finder.toPreviousBoundary());
-                finder.setPosition(at.column);
-            }
-            const qsizetype word_end = finder.toNextBoundary();
-            start = line_start + word_start;
-            end = line_start + (word_end < 0 ? line.size() : word_end);
-            return true;
-        }
-        if (boundary == QAccessible::WordBoundary) { // the line feed itself
-            start = line_end;
-            end = last ? line_end : line_end + 1;
-            return true;
-        }
-        // Lines, sentences and paragraphs: a log line is each of them.
-        start = line_start;
-        end = last ? line_end : line_end + 1;
-        return true;
-    }
-};
-
-QAccessibleInterface* log_view_accessible(const QString& class_name, QObject* object) {
-    if (class_name == QLatin1String(LogView::staticMetaObject.className())) {
-        if (auto* view = qobject_cast<LogView*>(object)) {
-            return new LogViewAccessible(view);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
-    static const bool kFactoryInstalled = [] {
-        QAccessible::installFactory(&log_view_accessible);
-        return true;
-    }();
-    Q_UNUSED(kFactoryInstalled);
+    install_log_view_accessible();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -234,7 +50,8 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
-    update_range();
+    rows_before_.push_back(0);
+    relayout();
 }
 
 LogView::~LogView() = default;
@@ -243,12 +60,17 @@ void LogView::append_lines(const QStringList& lines) {
     if (lines.isEmpty()) {
         return;
     }
+    trim_layouts();
     const qsizetype inserted_at = character_count();
     qsizetype next = starts_.empty() ? 0 : inserted_at + 1;
+    qsizetype rows = rows_before_.back();
     starts_.reserve(starts_.size() + static_cast<std::size_t>(lines.size()));
+    rows_before_.reserve(rows_before_.size() + static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines) {
         starts_.push_back(next);
         next += line.size() + 1;
+        rows += estimated_rows(line);
+        rows_before_.push_back(rows);
     }
     const bool first = lines_.isEmpty();
     // The caret follows the newest line, as an edit box's does when text is added at its end,
@@ -257,8 +79,9 @@ void LogView::append_lines(const QStringList& lines) {
     lines_.append(lines);
     if (follow) {
         caret_ = anchor_ = {line_count() - 1, lines_.back().size()};
+        caret_at_row_end_ = false;
     }
-    update_range();
+    sync_bar();
     viewport()->update();
     if (QAccessible::isActive()) {
         QString inserted = lines.join(QLatin1Char('\n'));
@@ -275,9 +98,12 @@ void LogView::clear() {
     const QString removed = QAccessible::isActive() ? plain_text() : QString();
     lines_.clear();
     starts_.clear();
+    rows_before_.assign(1, 0);
     anchor_ = caret_ = {};
+    caret_at_row_end_ = false;
+    top_ = {};
     layouts_.clear();
-    update_range();
+    sync_bar();
     viewport()->update();
     if (!removed.isEmpty()) {
         QAccessibleTextRemoveEvent event(this, 0, removed);
@@ -334,18 +160,12 @@ QString LogView::selected_text() const {
 }
 
 void LogView::select(qsizetype anchor, qsizetype caret) {
-    const bool had_selection = has_selection();
-    anchor_ = position_at(anchor);
-    caret_ = position_at(caret);
-    if (had_selection || has_selection()) {
-        selection_changed();
-    }
-    caret_moved();
-    viewport()->update();
+    set_selection(position_at(anchor), position_at(caret));
 }
 
 void LogView::select_all() {
     select(0, character_count());
+    publish_selection();
 }
 
 void LogView::copy() const {
@@ -355,32 +175,50 @@ void LogView::copy() const {
 }
 
 void LogView::scroll_to_end() {
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    settle_end();
+    scroll_to_row(rows_before_.back());
 }
 
-void LogView::ensure_visible(qsizetype line) {
-    if (line_count() == 0) {
-        return;
-    }
-    line = std::clamp<qsizetype>(line, 0, line_count() - 1);
-    if (line < top_line()) {
-        verticalScrollBar()->setValue(to_int(line));
-        return;
-    }
-    const int room = viewport()->height() - 2 * kMargin;
-    qsizetype top = line;
-    int used = line_height(line);
-    while (top > top_line() && used + line_height(top - 1) <= room) {
-        --top;
-        used += line_height(top);
-    }
-    if (top > top_line()) {
-        verticalScrollBar()->setValue(to_int(top));
-    }
+void LogView::ensure_caret_visible() {
+    show_row(caret_, caret_at_row_end_);
+}
+
+void LogView::ensure_visible(qsizetype offset) {
+    show_row(position_at(offset), false);
 }
 
 int LogView::row_count(qsizetype line) {
     return laid(line).layout->lineCount();
+}
+
+LogView::Span LogView::row_span(qsizetype offset) {
+    if (line_count() == 0) {
+        return {0, 0};
+    }
+    const Position at = position_at(offset);
+    const QTextLayout& layout = *laid(at.line).layout;
+    const QTextLine row = layout.lineAt(row_of(at, offset == caret_offset() && caret_at_row_end_));
+    const qsizetype start = starts_[static_cast<std::size_t>(at.line)] + row.textStart();
+    qsizetype end = start + row.textLength();
+    if (row.lineNumber() + 1 == layout.lineCount() && at.line + 1 < line_count()) {
+        ++end; // the line feed
+    }
+    return {start, end};
+}
+
+LogView::Span LogView::word_span(qsizetype offset) const {
+    if (line_count() == 0) {
+        return {0, 0};
+    }
+    const Position at = position_at(offset);
+    const QString& text = lines_[at.line];
+    const qsizetype base = starts_[static_cast<std::size_t>(at.line)];
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(at.column);
+    const qsizetype start = finder.isAtBoundary() ? at.column : finder.toPreviousBoundary();
+    finder.setPosition(at.column);
+    const qsizetype end = finder.toNextBoundary();
+    return {base + std::max<qsizetype>(0, start), base + (end < 0 ? text.size() : end)};
 }
 
 QRect LogView::character_rect(qsizetype offset) {
@@ -388,21 +226,44 @@ QRect LogView::character_rect(qsizetype offset) {
         return {};
     }
     const Position at = position_at(offset);
-    const int top = line_top(at.line);
-    if (top < 0) {
+    const std::optional<int> top = line_top(at.line);
+    if (!top) {
         return {};
     }
     const QTextLayout& layout = *laid(at.line).layout;
-    const QTextLine row = layout.lineForTextPosition(static_cast<int>(at.column));
-    if (!row.isValid()) {
+    const QTextLine row = layout.lineAt(row_of(at, false));
+    const int row_top = *top + static_cast<int>(row.y());
+    if (row_top + row.height() <= 0 || row_top >= viewport()->height()) {
         return {};
     }
-    const qreal x = row.cursorToX(static_cast<int>(at.column));
-    const bool in_row = at.column < row.textStart() + row.textLength();
-    const qreal next = in_row ? row.cursorToX(static_cast<int>(at.column + 1))
+    const int column = static_cast<int>(at.column);
+    const qreal x = row.cursorToX(column);
+    const bool in_row = column < row.textStart() + row.textLength();
+    // The character's far edge, a whole grapheme on; the line feed is as wide as an average
+    // character. In right-to-left text the far edge is on the left.
+    const qreal next = in_row ? row.cursorToX(layout.nextCursorPosition(column))
                               : x + QFontMetricsF(font()).averageCharWidth();
-    return QRectF(kMargin + x, top + row.y(), std::max<qreal>(1, next - x), row.height())
+    return QRectF(kMargin + std::min(x, next), row_top, std::max<qreal>(1, std::abs(next - x)),
+                  row.height())
         .toAlignedRect();
+}
+
+QRect LogView::caret_rect() {
+    if (line_count() == 0) {
+        return {kMargin, kMargin, 1, row_height()};
+    }
+    const std::optional<int> top = line_top(caret_.line);
+    if (!top) {
+        return {};
+    }
+    const QTextLine row = laid(caret_.line).layout->lineAt(row_of(caret_, caret_at_row_end_));
+    const int row_top = *top + static_cast<int>(row.y());
+    if (row_top + row.height() <= 0 || row_top >= viewport()->height()) {
+        return {};
+    }
+    const int width = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    const int x = kMargin + static_cast<int>(row.cursorToX(static_cast<int>(caret_.column)));
+    return {x, row_top, width, static_cast<int>(std::ceil(row.height()))};
 }
 
 qsizetype LogView::offset_at(QPoint point) {
@@ -442,95 +303,177 @@ LogView::Laid& LogView::laid(qsizetype line) {
     entry.layout->setTextOption(option);
     entry.layout->setCacheEnabled(true);
     entry.layout->beginLayout();
-    qreal y = 0;
+    // Rows stand on whole pixels, so that row edges and the caret fall on pixel rows.
+    int y = 0;
     for (QTextLine row = entry.layout->createLine(); row.isValid();
          row = entry.layout->createLine()) {
         row.setLineWidth(width);
         row.setPosition(QPointF(0, y));
-        y += row.height();
+        y += static_cast<int>(std::ceil(row.height()));
     }
     entry.layout->endLayout();
-    entry.height = std::max(1, static_cast<int>(std::ceil(y)));
+    entry.height = std::max(1, y);
+    // The line's rows as laid out replace their estimate.
+    const auto index = static_cast<std::size_t>(line);
+    const int rows = entry.layout->lineCount();
+    const qsizetype change = rows - (rows_before_[index + 1] - rows_before_[index]);
+    if (change != 0) {
+        for (std::size_t i = index + 1; i < rows_before_.size(); ++i) {
+            rows_before_[i] += change;
+        }
+        if (line == top_.line) {
+            top_.row = std::min(top_.row, rows - 1);
+        }
+        sync_bar();
+        viewport()->update();
+    }
     return layouts_.emplace(line, std::move(entry)).first->second;
+}
+
+void LogView::trim_layouts() {
+    if (layouts_.size() > kKeptLayouts) {
+        layouts_.clear();
+    }
 }
 
 int LogView::text_width() const {
     return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
+int LogView::row_height() const {
+    return std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
+}
+
+int LogView::page_rows() const {
+    return std::max(1, (viewport()->height() - 2 * kMargin) / row_height());
+}
+
+int LogView::estimated_rows(const QString& text) const {
+    return text.size() <= row_characters_
+               ? 1
+               : static_cast<int>((text.size() + row_characters_ - 1) / row_characters_);
+}
+
 void LogView::relayout() {
     layouts_.clear();
     laid_width_ = -1;
-    update_range();
+    const qreal average = std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
+    row_characters_ = std::max<qsizetype>(1, static_cast<qsizetype>(text_width() / average));
+    for (qsizetype line = 0; line < line_count(); ++line) {
+        const auto index = static_cast<std::size_t>(line);
+        rows_before_[index + 1] = rows_before_[index] + estimated_rows(lines_[line]);
+    }
+    top_.row = 0;
+    sync_bar();
     viewport()->update();
 }
 
-void LogView::update_range() {
-    if (layouts_.size() > kKeptLayouts) {
-        layouts_.clear();
-    }
-    QScrollBar* bar = verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
-    const int rows = (viewport()->height() - 2 * kMargin) / std::max(1, fontMetrics().height());
-    bar->setPageStep(std::max(1, rows));
-    bar->setRange(0, to_int(last_top()));
-    if (at_end && resizing_) {
-        bar->setValue(bar->maximum());
+void LogView::settle_end() {
+    int rows = 0;
+    for (qsizetype line = line_count() - 1; line >= 0 && rows < page_rows(); --line) {
+        rows += row_count(line);
     }
 }
 
-qsizetype LogView::last_top() {
+qsizetype LogView::rows_before(Row row) const {
+    return rows_before_[static_cast<std::size_t>(row.line)] + row.row;
+}
+
+LogView::Row LogView::row_at(qsizetype rows) const {
     if (line_count() == 0) {
-        return 0;
+        return {};
     }
-    const int room = viewport()->height() - 2 * kMargin;
-    qsizetype top = line_count() - 1;
-    int used = line_height(top);
-    while (top > 0 && used + line_height(top - 1) <= room) {
-        --top;
-        used += line_height(top);
-    }
-    return top;
+    rows = std::clamp<qsizetype>(rows, 0, rows_before_.back() - 1);
+    const auto after = std::upper_bound(rows_before_.begin(), rows_before_.end() - 1, rows);
+    const auto line = static_cast<qsizetype>(after - rows_before_.begin()) - 1;
+    return {line, static_cast<int>(rows - rows_before_[static_cast<std::size_t>(line)])};
 }
 
-qsizetype LogView::top_line() const {
-    return verticalScrollBar()->value();
+void LogView::scroll_to_row(qsizetype rows) {
+    const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
+    top_ = row_at(std::clamp<qsizetype>(rows, 0, last));
+    sync_bar();
+    viewport()->update();
 }
 
-int LogView::line_top(qsizetype line) {
-    if (line < top_line()) {
-        return -1;
+void LogView::sync_bar() {
+    const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
+    if (rows_before(top_) > last) {
+        top_ = row_at(last);
     }
-    int y = kMargin;
-    for (qsizetype i = top_line(); i < line; ++i) {
-        y += line_height(i);
+    const QScopedValueRollback<bool> quiet(scrolling_, true);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(page_rows());
+    bar->setRange(0, to_int(last));
+    bar->setValue(to_int(rows_before(top_)));
+}
+
+void LogView::show_row(Position position, bool at_row_end) {
+    if (line_count() == 0) {
+        return;
+    }
+    position = clamp(position);
+    const qsizetype row = rows_before({position.line, row_of(position, at_row_end)});
+    const qsizetype top = rows_before(top_);
+    if (row < top) {
+        scroll_to_row(row);
+    } else if (row >= top + page_rows()) {
+        scroll_to_row(row - page_rows() + 1);
+    }
+}
+
+std::optional<int> LogView::line_top(qsizetype line) {
+    if (line < top_.line || line >= line_count()) {
+        return std::nullopt;
+    }
+    int y = kMargin - static_cast<int>(laid(top_.line).layout->lineAt(top_.row).y());
+    for (qsizetype i = top_.line; i < line; ++i) {
+        y += laid(i).height;
         if (y >= viewport()->height()) {
-            return -1;
+            return std::nullopt;
         }
     }
     return y;
 }
 
-LogView::Position LogView::position_at_point(QPoint point) {
+int LogView::row_of(Position position, bool at_row_end) {
+    const QTextLayout& layout = *laid(position.line).layout;
+    const QTextLine row = layout.lineForTextPosition(static_cast<int>(position.column));
+    int number = row.isValid() ? row.lineNumber() : layout.lineCount() - 1;
+    if (at_row_end && number > 0 && position.column == layout.lineAt(number).textStart()) {
+        --number;
+    }
+    return number;
+}
+
+LogView::Position LogView::position_at_point(QPoint point, bool* at_row_end) {
     if (line_count() == 0) {
         return {};
     }
-    qsizetype line = top_line();
-    int y = kMargin;
-    while (line + 1 < line_count() && point.y() >= y + line_height(line)) {
-        y += line_height(line);
+    qsizetype line = top_.line;
+    int y = *line_top(line);
+    while (line + 1 < line_count() && point.y() >= y + laid(line).height) {
+        y += laid(line).height;
         ++line;
     }
     const QTextLayout& layout = *laid(line).layout;
-    QTextLine row = layout.lineAt(layout.lineCount() - 1);
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    // Rows of the top line scrolled off above are not under any point.
+    const int first = line == top_.line ? top_.row : 0;
+    int number = layout.lineCount() - 1;
+    for (int i = first; i < layout.lineCount(); ++i) {
         const QTextLine candidate = layout.lineAt(i);
         if (point.y() - y < candidate.y() + candidate.height()) {
-            row = candidate;
+            number = i;
             break;
         }
     }
-    return {line, row.xToCursor(point.x() - kMargin)};
+    const QTextLine row = layout.lineAt(number);
+    const int column = row.xToCursor(point.x() - kMargin);
+    if (at_row_end != nullptr) {
+        *at_row_end =
+            column == row.textStart() + row.textLength() && number + 1 < layout.lineCount();
+    }
+    return {line, column};
 }
 
 LogView::Position LogView::clamp(Position position) const {
@@ -542,29 +485,66 @@ LogView::Position LogView::clamp(Position position) const {
     return position;
 }
 
-void LogView::move_caret(Position to, bool keep_anchor) {
-    const bool had_selection = has_selection();
-    caret_ = clamp(to);
-    if (!keep_anchor) {
-        anchor_ = caret_;
-    }
-    ensure_visible(caret_.line);
+void LogView::set_selection(Position anchor, Position caret, bool at_row_end) {
+    anchor_ = clamp(anchor);
+    caret_ = clamp(caret);
+    caret_at_row_end_ = at_row_end;
+    ensure_caret_visible();
+    restart_blink();
     viewport()->update();
-    if (had_selection || has_selection()) {
-        selection_changed();
-    }
+    selection_changed();
     caret_moved();
 }
 
-LogView::Position LogView::row_step(Position from, int rows) {
-    if (line_count() == 0) {
-        return {};
+void LogView::move_caret(Position to, bool keep_anchor, bool at_row_end) {
+    set_selection(keep_anchor ? anchor_ : to, to, at_row_end);
+}
+
+LogView::Position LogView::moved(Move move, int direction, bool* at_row_end) {
+    switch (move) {
+    case Move::kCharacter:
+        return character_step(direction);
+    case Move::kWord:
+        return word_step(caret_, direction);
+    case Move::kRow:
+        return row_step(direction, at_row_end);
+    case Move::kPage:
+        // The view turns a page with the caret, as far as the text goes.
+        scroll_to_row(rows_before(top_) + direction * page_rows());
+        return row_step(direction * page_rows(), at_row_end);
+    case Move::kRowEdge:
+        return row_edge(direction, at_row_end);
+    case Move::kTextEdge:
+        break;
     }
-    const QTextLayout* layout = laid(from.line).layout.get();
-    const QTextLine row = layout->lineForTextPosition(static_cast<int>(from.column));
-    const qreal x = row.isValid() ? row.cursorToX(static_cast<int>(from.column)) : 0;
-    qsizetype line = from.line;
-    qsizetype target = (row.isValid() ? row.lineNumber() : 0) + rows;
+    return direction < 0 ? Position{} : position_at(character_count());
+}
+
+LogView::Position LogView::character_step(int direction) {
+    // Left and Right move on screen, a whole grapheme at a time, in either writing direction;
+    // past the line's end they go on to the next or the previous line.
+    const QTextLayout& layout = *laid(caret_.line).layout;
+    const int column = static_cast<int>(caret_.column);
+    const int next =
+        direction > 0 ? layout.rightCursorPosition(column) : layout.leftCursorPosition(column);
+    if (next != column) {
+        return {caret_.line, next};
+    }
+    const bool forward = (direction > 0) != lines_[caret_.line].isRightToLeft();
+    if (forward) {
+        return caret_.line + 1 < line_count() ? Position{caret_.line + 1, 0} : caret_;
+    }
+    return caret_.line > 0 ? Position{caret_.line - 1, lines_[caret_.line - 1].size()} : caret_;
+}
+
+LogView::Position LogView::row_step(int rows, bool* at_row_end) {
+    const QTextLayout& layout = *laid(caret_.line).layout;
+    const int from = row_of(caret_, caret_at_row_end_);
+    if (goal_x_ < 0) {
+        goal_x_ = layout.lineAt(from).cursorToX(static_cast<int>(caret_.column));
+    }
+    qsizetype line = caret_.line;
+    qsizetype target = from + static_cast<qsizetype>(rows);
     while (target < 0) {
         if (line == 0) {
             return {0, 0};
@@ -579,11 +559,31 @@ LogView::Position LogView::row_step(Position from, int rows) {
         target -= row_count(line);
         ++line;
     }
-    return {line, laid(line).layout->lineAt(static_cast<int>(target)).xToCursor(x)};
+    const QTextLayout& to = *laid(line).layout;
+    const QTextLine row = to.lineAt(static_cast<int>(target));
+    const int column = row.xToCursor(goal_x_);
+    *at_row_end =
+        column == row.textStart() + row.textLength() && row.lineNumber() + 1 < to.lineCount();
+    return {line, column};
 }
 
-LogView::Position LogView::page_step(Position from, int direction) {
-    return row_step(from, direction * verticalScrollBar()->pageStep());
+LogView::Position LogView::row_edge(int direction, bool* at_row_end) {
+    const QTextLayout& layout = *laid(caret_.line).layout;
+    const QTextLine row = layout.lineAt(row_of(caret_, caret_at_row_end_));
+    if (direction < 0) {
+        return {caret_.line, row.textStart()};
+    }
+    const qsizetype end = row.textStart() + row.textLength();
+    if (row.lineNumber() + 1 == layout.lineCount()) {
+        return {caret_.line, end};
+    }
+    // A row broken at a space ends before it; one broken inside a word ends after its last
+    // character, which is where the next row begins: the caret stays on this row.
+    if (end > row.textStart() && lines_[caret_.line][end - 1].isSpace()) {
+        return {caret_.line, end - 1};
+    }
+    *at_row_end = true;
+    return {caret_.line, end};
 }
 
 LogView::Position LogView::word_step(Position from, int direction) const {
@@ -607,7 +607,49 @@ LogView::Position LogView::word_step(Position from, int direction) const {
     }
 }
 
+LogView::Span LogView::line_span(qsizetype line) const {
+    const auto index = static_cast<std::size_t>(line);
+    return {starts_[index],
+            line + 1 < line_count() ? starts_[index + 1] : starts_[index] + lines_[line].size()};
+}
+
+void LogView::extend_drag(QPoint point) {
+    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
+    bool at_row_end = false;
+    const Position at = position_at_point(point, &at_row_end);
+    if (drag_unit_ == Unit::kCharacter) {
+        move_caret(at, true, at_row_end);
+        return;
+    }
+    const qsizetype offset = offset_of(at);
+    const Span unit = drag_unit_ == Unit::kWord ? word_span(offset) : line_span(at.line);
+    // The first unit stays whole; the selection grows from its far edge to the unit reached.
+    if (unit.first < drag_origin_.first) {
+        set_selection(position_at(drag_origin_.second), position_at(unit.first));
+    } else {
+        set_selection(position_at(drag_origin_.first),
+                      position_at(std::max(unit.second, drag_origin_.second)));
+    }
+}
+
+void LogView::open_menu(QPoint global) {
+    const std::unique_ptr<QMenu> menu(create_context_menu());
+    menu->exec(global);
+}
+
+void LogView::restart_blink() {
+    caret_on_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0) {
+        blink_.start(flash / 2, this);
+    } else {
+        blink_.stop();
+    }
+}
+
 void LogView::selection_changed() {
+    // Raised for every move of the caret too: Windows' UI Automation bridge speaks of a
+    // read-only text's caret only through its selection events.
     if (QAccessible::isActive()) {
         const qsizetype anchor = anchor_offset();
         const qsizetype caret = caret_offset();
@@ -625,9 +667,20 @@ void LogView::caret_moved() {
     }
 }
 
+void LogView::publish_selection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (has_selection() && clipboard->supportsSelection()) {
+        clipboard->setText(selected_text(), QClipboard::Selection);
+    }
+}
+
 void LogView::paintEvent(QPaintEvent* event) {
-    if (layouts_.size() > kKeptLayouts) {
-        layouts_.clear();
+    trim_layouts();
+    if (line_count() == 0) {
+        if (hasFocus() && caret_on_) {
+            QPainter(viewport()).fillRect(caret_rect(), palette().color(QPalette::Text));
+        }
+        return;
     }
     QPainter painter(viewport());
     const QPalette& colours = palette();
@@ -635,9 +688,8 @@ void LogView::paintEvent(QPaintEvent* event) {
     const Position from = std::min(anchor_, caret_);
     const Position to = std::max(anchor_, caret_);
     const int bottom = std::min(viewport()->height(), event->rect().bottom() + 1);
-    const bool caret_shown = hasFocus();
-    int y = kMargin;
-    for (qsizetype line = top_line(); line < line_count() && y < bottom; ++line) {
+    int y = *line_top(top_.line);
+    for (qsizetype line = top_.line; line < line_count() && y < bottom; ++line) {
         Laid& entry = laid(line);
         if (y + entry.height > event->rect().top()) {
             QList<QTextLayout::FormatRange> selected;
@@ -659,23 +711,27 @@ void LogView::paintEvent(QPaintEvent* event) {
                 }
             }
             entry.layout->draw(&painter, QPointF(kMargin, y), selected);
-            if (caret_shown && line == caret_.line) {
-                entry.layout->drawCursor(&painter, QPointF(kMargin, y),
-                                         static_cast<int>(caret_.column));
-            }
         }
         y += entry.height;
+    }
+    if (hasFocus() && caret_on_) {
+        painter.fillRect(caret_rect(), colours.color(QPalette::Text));
     }
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    resizing_ = true;
+    const bool at_end = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     relayout();
-    resizing_ = false;
+    if (at_end) {
+        scroll_to_end();
+    }
 }
 
 void LogView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    if (!scrolling_) {
+        top_ = row_at(verticalScrollBar()->value());
+    }
     viewport()->update();
 }
 
@@ -688,27 +744,34 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         select_all();
         return;
     }
-    struct Move {
+    // The menu key of systems whose window system makes no menu of it (Windows does).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint(), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
+    struct KeyMove {
         QKeySequence::StandardKey move;
         QKeySequence::StandardKey select;
-        int kind; // 0 char, 1 word, 2 row, 3 page, 4 row's start or end, 5 text's start or end
+        Move kind;
         int direction;
     };
-    static const Move kMoves[] = {
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, 0, 1},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, 0, -1},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, 1, 1},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, 1, -1},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, 2, 1},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, 2, -1},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, 3, 1},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, 3, -1},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, 4, -1},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, 4, 1},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, 5, -1},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, 5, 1},
+    static const KeyMove kMoves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Move::kCharacter, 1},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Move::kCharacter, -1},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Move::kWord, 1},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Move::kWord, -1},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Move::kRow, 1},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Move::kRow, -1},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Move::kPage, 1},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Move::kPage, -1},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Move::kRowEdge, -1},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Move::kRowEdge, 1},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Move::kTextEdge,
+         -1},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Move::kTextEdge, 1},
     };
-    for (const Move& m : kMoves) {
+    for (const KeyMove& m : kMoves) {
         const bool keep_anchor = event->matches(m.select);
         if (!keep_anchor && !event->matches(m.move)) {
             continue;
@@ -716,38 +779,22 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         if (line_count() == 0) {
             return;
         }
-        Position to = caret_;
-        switch (m.kind) {
-        case 0:
-            to = position_at(caret_offset() + m.direction);
-            break;
-        case 1:
-            to = word_step(caret_, m.direction);
-            break;
-        case 2:
-            to = row_step(caret_, m.direction);
-            break;
-        case 3:
-            to = page_step(caret_, m.direction);
-            break;
-        case 4: {
-            const QTextLine row =
-                laid(caret_.line).layout->lineForTextPosition(static_cast<int>(caret_.column));
-            if (row.isValid()) {
-                to.column = m.direction < 0 ? row.textStart() : row.textStart() + row.textLength();
-                // A wrapped row ends before the space it broke at.
-                if (m.direction > 0 && to.column < lines_[caret_.line].size() && to.column > 0 &&
-                    lines_[caret_.line][to.column - 1].isSpace()) {
-                    --to.column;
-                }
-            }
-            break;
+        if (m.kind != Move::kRow && m.kind != Move::kPage) {
+            goal_x_ = -1;
         }
-        default:
-            to = m.direction < 0 ? Position{} : position_at(character_count());
-            break;
+        bool at_row_end = false;
+        Position to;
+        if (m.kind == Move::kCharacter && has_selection() && !keep_anchor) {
+            // Left and Right put the caret at the selection's edge on their side.
+            const bool to_start = (m.direction < 0) != lines_[caret_.line].isRightToLeft();
+            to = to_start ? std::min(anchor_, caret_) : std::max(anchor_, caret_);
+        } else {
+            to = moved(m.kind, m.direction, &at_row_end);
         }
-        move_caret(to, keep_anchor);
+        move_caret(to, keep_anchor, at_row_end);
+        if (keep_anchor) {
+            publish_selection();
+        }
         return;
     }
     event->ignore();
@@ -764,30 +811,53 @@ bool LogView::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+QVariant LogView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) {
+        // Where the keyboard's context menu opens, among others. Laying out the caret's line
+        // fills the layout cache, hence the cast.
+        return const_cast<LogView*>(this)->caret_rect().translated(viewport()->pos());
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
 void LogView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
+    const QPoint at = event->position().toPoint();
+    goal_x_ = -1;
     dragging_ = true;
-    move_caret(position_at_point(event->position().toPoint()),
-               event->modifiers().testFlag(Qt::ShiftModifier));
+    drag_point_ = at;
+    if (triple_click_.isActive() && (at - double_click_point_).manhattanLength() <
+                                        QGuiApplication::styleHints()->startDragDistance()) {
+        // The third click of three selects the line, and a drag goes on by lines.
+        triple_click_.stop();
+        drag_unit_ = Unit::kLine;
+        drag_origin_ = line_span(position_at_point(at).line);
+        set_selection(position_at(drag_origin_.first), position_at(drag_origin_.second));
+        return;
+    }
+    drag_unit_ = Unit::kCharacter;
+    bool at_row_end = false;
+    const Position to = position_at_point(at, &at_row_end);
+    move_caret(to, event->modifiers().testFlag(Qt::ShiftModifier), at_row_end);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || !event->buttons().testFlag(Qt::LeftButton)) {
         return;
     }
-    QPoint at = event->position().toPoint();
-    // Dragging past the top or bottom scrolls on a line at a time.
-    if (at.y() < 0) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-        at.setY(0);
-    } else if (at.y() >= viewport()->height()) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
-        at.setY(viewport()->height() - 1);
+    drag_point_ = event->position().toPoint();
+    // Held past the top or bottom edge, the drag scrolls on by itself, the mouse still or not.
+    if (drag_point_.y() < 0 || drag_point_.y() >= viewport()->height()) {
+        if (!drag_scroll_.isActive()) {
+            drag_scroll_.start(kDragScrollMs, this);
+        }
+    } else {
+        drag_scroll_.stop();
     }
-    move_caret(position_at_point(at), true);
+    extend_drag(drag_point_);
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
@@ -796,10 +866,8 @@ void LogView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (has_selection() && clipboard->supportsSelection()) {
-        clipboard->setText(selected_text(), QClipboard::Selection);
-    }
+    drag_scroll_.stop();
+    publish_selection();
 }
 
 void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -807,29 +875,59 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const Position at = position_at_point(event->position().toPoint());
-    const QString& text = lines_[at.line];
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-    finder.setPosition(at.column);
-    const qsizetype start = finder.isAtBoundary() ? at.column : finder.toPreviousBoundary();
-    finder.setPosition(at.column);
-    const qsizetype end = finder.toNextBoundary();
-    move_caret({at.line, std::max<qsizetype>(0, start)}, false);
-    move_caret({at.line, end < 0 ? text.size() : end}, true);
+    const QPoint at = event->position().toPoint();
+    qsizetype offset = offset_at(at);
+    // Past a line's end, the word before it.
+    const Position place = position_at(offset);
+    if (place.column > 0 && place.column == lines_[place.line].size()) {
+        --offset;
+    }
+    drag_unit_ = Unit::kWord;
+    drag_origin_ = word_span(offset);
+    dragging_ = true;
+    drag_point_ = at;
+    double_click_point_ = at;
+    triple_click_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    set_selection(position_at(drag_origin_.first), position_at(drag_origin_.second));
+}
+
+void LogView::wheelEvent(QWheelEvent* event) {
+    // A touchpad's pixels scroll row by row as they add up; a wheel's notches go to the scroll
+    // bar, which turns each into the system's number of rows.
+    const int pixels = event->pixelDelta().y();
+    if (pixels == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    wheel_pixels_ += pixels;
+    const int rows = wheel_pixels_ / row_height();
+    wheel_pixels_ -= rows * row_height();
+    if (rows != 0) {
+        scroll_to_row(rows_before(top_) - rows);
+    }
+    event->accept();
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event) {
-    const std::unique_ptr<QMenu> menu(create_context_menu());
-    menu->exec(event->globalPos());
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        open_menu(event->globalPos());
+        return;
+    }
+    // By keyboard the menu opens at the caret.
+    ensure_caret_visible();
+    const QRect caret = caret_rect();
+    open_menu(viewport()->mapToGlobal(caret.isEmpty() ? QPoint(kMargin, kMargin) : caret.center()));
 }
 
 void LogView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    restart_blink();
     viewport()->update();
 }
 
 void LogView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
     viewport()->update();
 }
 
@@ -837,6 +935,30 @@ void LogView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         relayout();
+    }
+}
+
+void LogView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == blink_.timerId()) {
+        caret_on_ = !caret_on_;
+        viewport()->update(caret_rect());
+    } else if (event->timerId() == drag_scroll_.timerId()) {
+        const int height = viewport()->height();
+        const int beyond =
+            drag_point_.y() < 0 ? drag_point_.y() : std::max(0, drag_point_.y() - height + 1);
+        if (!dragging_ || beyond == 0) {
+            drag_scroll_.stop();
+            return;
+        }
+        // Farther past the edge, faster.
+        const int rows =
+            std::clamp(beyond / row_height() + (beyond < 0 ? -1 : 1), -page_rows(), page_rows());
+        scroll_to_row(rows_before(top_) + rows);
+        extend_drag(drag_point_);
+    } else if (event->timerId() == triple_click_.timerId()) {
+        triple_click_.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
     }
 }
 
