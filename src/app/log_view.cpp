@@ -250,7 +250,7 @@ QRect LogView::character_rect(qsizetype offset) {
 
 QRect LogView::caret_rect() {
     if (line_count() == 0) {
-        return {kMargin, kMargin, 1, row_height()};
+        return {kMargin, kMargin, 1, row_height_};
     }
     const std::optional<int> top = line_top(caret_.line);
     if (!top) {
@@ -340,12 +340,8 @@ int LogView::text_width() const {
     return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
-int LogView::row_height() const {
-    return std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
-}
-
 int LogView::page_rows() const {
-    return std::max(1, (viewport()->height() - 2 * kMargin) / row_height());
+    return std::max(1, (viewport()->height() - 2 * kMargin) / row_height_);
 }
 
 int LogView::estimated_rows(const QString& text) const {
@@ -357,7 +353,9 @@ int LogView::estimated_rows(const QString& text) const {
 void LogView::relayout() {
     layouts_.clear();
     laid_width_ = -1;
-    const qreal average = std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
+    const QFontMetricsF metrics(font());
+    row_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    const qreal average = std::max<qreal>(1, metrics.averageCharWidth());
     row_characters_ = std::max<qsizetype>(1, static_cast<qsizetype>(text_width() / average));
     for (qsizetype line = 0; line < line_count(); ++line) {
         const auto index = static_cast<std::size_t>(line);
@@ -369,8 +367,9 @@ void LogView::relayout() {
 }
 
 void LogView::settle_end() {
+    const int page = page_rows();
     int rows = 0;
-    for (qsizetype line = line_count() - 1; line >= 0 && rows < page_rows(); --line) {
+    for (qsizetype line = line_count() - 1; line >= 0 && rows < page; --line) {
         rows += row_count(line);
     }
 }
@@ -900,8 +899,8 @@ void LogView::wheelEvent(QWheelEvent* event) {
         return;
     }
     wheel_pixels_ += pixels;
-    const int rows = wheel_pixels_ / row_height();
-    wheel_pixels_ -= rows * row_height();
+    const int rows = wheel_pixels_ / row_height_;
+    wheel_pixels_ -= rows * row_height_;
     if (rows != 0) {
         scroll_to_row(rows_before(top_) - rows);
     }
@@ -952,7 +951,7 @@ void LogView::timerEvent(QTimerEvent* event) {
         }
         // Farther past the edge, faster.
         const int rows =
-            std::clamp(beyond / row_height() + (beyond < 0 ? -1 : 1), -page_rows(), page_rows());
+            std::clamp(beyond / row_height_ + (beyond < 0 ? -1 : 1), -page_rows(), page_rows());
         scroll_to_row(rows_before(top_) + rows);
         extend_drag(drag_point_);
     } else if (event->timerId() == triple_click_.timerId()) {

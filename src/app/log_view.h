@@ -125,7 +125,7 @@ private:
     // Drops the cached layouts when there are too many (only between uses of them).
     void trim_layouts();
     int text_width() const;
-    int row_height() const;
+    // The rows that fit in the box, of the font's row height.
     int page_rows() const;
     // The estimate of a line's rows before it is laid out.
     int estimated_rows(const QString& text) const;
@@ -198,8 +198,9 @@ private:
 
     std::unordered_map<qsizetype, Laid> layouts_;
     int laid_width_ = -1;
-    // Characters of the font's average width that fill a row, for estimates.
+    // Characters of the font's average width that fill a row, for estimates; a row's height.
     qsizetype row_characters_ = 1;
+    int row_height_ = 1;
 };
 
 } // namespace korvath::app

@@ -277,6 +277,19 @@ private slots:
              },
              white},
             {"log text", [&] { return brightest(form.Memo1->viewport()); }, QColor(234, 234, 234)},
+            {"log border focused",
+             [&] {
+                 return pixel(form.Memo1, {0, form.Memo1->height() / 2});
+             },
+             QColor(38, 90, 114)},
+            {"log border at rest",
+             [&] {
+                 button->setFocus();
+                 const QColor c = pixel(form.Memo1, {0, form.Memo1->height() / 2});
+                 form.Memo1->setFocus();
+                 return c;
+             },
+             QColor(30, 30, 30)},
         };
         QStringList wrong;
         for (const auto& [role, sample, colour] : roles) {

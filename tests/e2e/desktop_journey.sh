@@ -327,6 +327,22 @@ save_journey() {
     step="accept the confirmation in $locale"
     accept_box "$box"
 
+    # X11's primary selection holds what the keyboard selects in the log, as a text box's does
+    # (Windows has none).
+    if [ "${E2E_WINE:-}" != 1 ]; then
+        step="the log's first line selected by keys in $locale"
+        local first_line="Uruhomiono program: $caption" selected=""
+        focus "$main"
+        click "$main" 300 150
+        xdo key --clearmodifiers ctrl+Home shift+End
+        for ((i = 0; i < 50; i++)); do
+            selected=$(timeout 5 xclip -o -selection primary 2>/dev/null || true)
+            [ "$selected" = "$first_line" ] && break
+            sleep 0.1
+        done
+        [ "$selected" = "$first_line" ] || fail "the primary selection holds [$selected]"
+    fi
+
     step="save the report in $locale"
     # Beside the folder's first part: under wine the save dialog cuts a path entered past about
     # 255 bytes (the deep folder itself is written into by tests/app/folders_test.cpp).
