@@ -64,8 +64,6 @@ void LogView::append_lines(const QStringList& lines) {
     const qsizetype inserted_at = character_count();
     qsizetype next = starts_.empty() ? 0 : inserted_at + 1;
     qsizetype rows = rows_before_.back();
-    starts_.reserve(starts_.size() + static_cast<std::size_t>(lines.size()));
-    rows_before_.reserve(rows_before_.size() + static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines) {
         starts_.push_back(next);
         next += line.size() + 1;
