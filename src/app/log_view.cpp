@@ -423,7 +423,9 @@ std::optional<int> LogView::line_top(qsizetype line) {
     if (line < top_.line || line >= line_count()) {
         return std::nullopt;
     }
-    int y = kMargin - static_cast<int>(laid(top_.line).layout->lineAt(top_.row).y());
+    // Laid out first: that may correct the top row's number.
+    const QTextLayout& first = *laid(top_.line).layout;
+    int y = kMargin - static_cast<int>(first.lineAt(top_.row).y());
     for (qsizetype i = top_.line; i < line; ++i) {
         y += laid(i).height;
         if (y >= viewport()->height()) {
