@@ -451,8 +451,11 @@ class Journey(Session):
         self.step = "the load without the table"
         self.wait_for(lambda: self.enabled(self.controls["generate"]), 30,
                       "the commands enabled")
-        self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
+        # Enter only once Orca has said where the focus is, as a listening user would. Orca
+        # forgets its window when the box closes; a key that comes before it has taken the
+        # window again makes it look for the active window itself, and if the error box is
+        # up by then it takes the box for a window it already knows and never reads its text.
+        self.focus_given_back("generate", "after the start-up notice")
         self.step = "Enter on the generate button without the plan"
         since = self.transcript.count()
         pressed = (now_of_day(), "Enter")
