@@ -10,13 +10,13 @@ a folder without the inputs: the start-up notice of the missing locality table, 
 generate button for the error box of the missing plan. One session and one Orca for both
 programs.
 
-Checked in the transcript: each control's name and role as spoken, the operator spoken as the
-arrows choose it, the log's newest line and the one before it as the caret moves, the save
-dialog's title, its file-name field and the proposed name, every notice and the error box's text,
-and no flood or deluge of events that Orca had to thin out. Checked through the bus: where the
-focus is after each key, the log's caret line and its newest line on screen, the focus given back
-to the command after each notice. On disk: the area files are the chosen operator's, the report
-is the log. How long after its cause each result was spoken is printed, not judged.
+Checked in the transcript: each control's name and role as spoken, the operator spoken as the arrows
+choose it, the log's newest line and the one before it as the caret moves, the save dialog's title,
+its file-name field and the proposed name, every notice and the error box's text, and no flood or
+deluge of events that Orca had to thin out. Checked through the bus: where the focus is after each
+key, the log's caret line and its scroll bar at the end, the focus given back to the command after
+each notice. On disk: the area files are the chosen operator's, the report is the log. How long
+after its cause each result was spoken is printed, not judged.
 
 Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> orca_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 
@@ -398,7 +398,7 @@ class Journey(Session):
 
     def read_log(self):
         """Tab to the log: Orca reads its newest line; Up reads the line before, Down the newest
-        again. After each key the caret is on that line and the newest line is on screen."""
+        again. After each key the caret is on that line and the log is scrolled to its end."""
         log = self.controls["log"]
         lines = self.text_of(log).split("\n")
         newest, before = len(lines) - 1, len(lines) - 2
@@ -412,24 +412,27 @@ class Journey(Session):
             if key == "Tab":
                 self.wait_for(lambda: self.focused("log"), 15, "focus on the log")
                 self.hear(since, "log", *SPOKEN["log"])
-            self.wait_for(lambda: self.caret_line(log) == line, 15, f"the caret on line {line + 1}")
+            self.wait_for(lambda: self.caret_line(log) == line, 15, f"caret on line {line + 1}")
             which = "newest line" if line == newest else "line before it"
             self.hear(since, f"the log's {which}, {key}", parts[line], cause=pressed)
-            if not self.line_shown(log, lines, newest):
-                raise Failure(f"the log's newest line is not on screen after {key}")
+            value, maximum = self.log_scrolled(log)
+            if maximum <= 0 or value != maximum:
+                raise Failure(f"the log is scrolled to {value} of 0..{maximum} after {key}, "
+                              "not to its end")
 
     def caret_line(self, log):
         text = log.queryText()
         return text.getText(0, text.caretOffset).count("\n")
 
-    def line_shown(self, log, lines, line):
-        """Whether the log draws the line's first character within its box."""
-        start = sum(len(text) + 1 for text in lines[:line])
-        coords = self.atspi.DESKTOP_COORDS
-        x, y, width, height = log.queryText().getCharacterExtents(start, coords)
-        box = log.queryComponent().getExtents(coords)
-        return (width > 0 and height > 0 and box.x <= x and x + width <= box.x + box.width and
-                box.y <= y and y + height <= box.y + box.height)
+    def log_scrolled(self, log):
+        """The value and the maximum of the log's vertical scroll bar (the one taller than wide;
+        the horizontal one is hidden)."""
+        for bar in self.find_all(log, self.atspi.ROLE_SCROLL_BAR):
+            box = bar.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+            if box.height > box.width:
+                value = bar.queryValue()
+                return value.currentValue, value.maximumValue
+        raise Failure("no vertical scroll bar in the log")
 
     def save_report(self, folder):
         """Enter on the save command, Enter in the dialog: the report under the proposed name."""
