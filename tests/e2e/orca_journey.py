@@ -4,15 +4,17 @@ driven by keys alone (xdotool), and its debug log is the transcript of what it s
 
 On the sample inputs: focus the window after the load, Tab through every control, choose an
 operator with the arrow keys, toggle the check box with Space, Enter on the generate button,
-Enter to close the notice; then Tab to the save command, Enter, Enter in the save dialog to save
-under the proposed name, Enter to close the notice. In a folder without the inputs: the start-up
-notice of the missing locality table, and Enter on the generate button for the error box of the
-missing plan. One session and one Orca for both programs.
+Enter to close the notice; then Tab to the log, Up and Down in it, Tab to the save command,
+Enter, Enter in the save dialog to save under the proposed name, Enter to close the notice. In
+a folder without the inputs: the start-up notice of the missing locality table, and Enter on the
+generate button for the error box of the missing plan. One session and one Orca for both
+programs.
 
-Checked in the transcript: each control's name and role as spoken, the operator spoken as the
-arrows choose it, the save dialog's title, its file-name field and the proposed name, every notice
-and the error box's text, and no flood or deluge of events that Orca had to thin out. Checked
-through the bus: where the focus is after each key, the focus given back to the command after
+Checked in the transcript: each control's name and role as spoken, the operator spoken as the arrows
+choose it, the log's newest line and the one before it as the caret moves, the save dialog's title,
+its file-name field and the proposed name, every notice and the error box's text, and no flood or
+deluge of events that Orca had to thin out. Checked through the bus: where the focus is after each
+key, the log's caret line and its scroll bar at the end, the focus given back to the command after
 each notice. On disk: the area files are the chosen operator's, the report is the log. How long
 after its cause each result was spoken is printed, not judged.
 
@@ -155,6 +157,19 @@ class Transcript:
     def flood_lines(self):
         with self.lock:
             return [line for line in self.lines if any(mark in line for mark in FLOOD_MARKS)]
+
+
+def spoken_part(line, other):
+    """What to look for in Orca's utterance of a log line: its longest run of words, which Orca
+    says as it stands whatever it adds around it or makes of the punctuation; it must tell the
+    line from the other one."""
+    runs = re.findall(r"\w+(?: \w+)*", line)
+    if not runs:
+        raise Failure(f"the log line [{line}] holds no words to listen for")
+    part = max(runs, key=len)
+    if part in other:
+        raise Failure(f"[{part}] of the log line [{line}] is also in [{other}]")
+    return part
 
 
 def seconds_of_day(stamp):
@@ -345,7 +360,7 @@ class Journey(Session):
         self.close_box(DONE_NOTICE)
         self.focus_given_back("generate", "after the notice")
 
-        self.focus_by_key("Tab", "log")
+        self.read_log()
         self.focus_by_key("Tab", "save")
         self.save_report(folder)
         self.close_window()
@@ -380,6 +395,44 @@ class Journey(Session):
             self.key(*keys)
             self.wait_for(lambda: operator.name == shown, 15, f"[{shown}] in the operator list")
             self.hear(since, f"the operator {shown}", shown, cause=pressed)
+
+    def read_log(self):
+        """Tab to the log: Orca reads its newest line; Up reads the line before, Down the newest
+        again. After each key the caret is on that line and the log is scrolled to its end."""
+        log = self.controls["log"]
+        lines = self.text_of(log).split("\n")
+        newest, before = len(lines) - 1, len(lines) - 2
+        parts = {newest: spoken_part(lines[newest], lines[before]),
+                 before: spoken_part(lines[before], lines[newest])}
+        for key, line in (("Tab", newest), ("Up", before), ("Down", newest)):
+            self.step = f"{key} to the log's line {line + 1} of {len(lines)}"
+            since = self.transcript.count()
+            pressed = (now_of_day(), key)
+            self.key(key)
+            if key == "Tab":
+                self.wait_for(lambda: self.focused("log"), 15, "focus on the log")
+                self.hear(since, "log", *SPOKEN["log"])
+            self.wait_for(lambda: self.caret_line(log) == line, 15, f"caret on line {line + 1}")
+            which = "newest line" if line == newest else "line before it"
+            self.hear(since, f"the log's {which}, {key}", parts[line], cause=pressed)
+            value, maximum = self.log_scrolled(log)
+            if maximum <= 0 or value != maximum:
+                raise Failure(f"the log is scrolled to {value} of 0..{maximum} after {key}, "
+                              "not to its end")
+
+    def caret_line(self, log):
+        text = log.queryText()
+        return text.getText(0, text.caretOffset).count("\n")
+
+    def log_scrolled(self, log):
+        """The value and the maximum of the log's vertical scroll bar (the one taller than wide;
+        the horizontal one is hidden)."""
+        for bar in self.find_all(log, self.atspi.ROLE_SCROLL_BAR):
+            box = bar.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+            if box.height > box.width:
+                value = bar.queryValue()
+                return value.currentValue, value.maximumValue
+        raise Failure("no vertical scroll bar in the log")
 
     def save_report(self, folder):
         """Enter on the save command, Enter in the dialog: the report under the proposed name."""
@@ -451,8 +504,11 @@ class Journey(Session):
         self.step = "the load without the table"
         self.wait_for(lambda: self.enabled(self.controls["generate"]), 30,
                       "the commands enabled")
-        self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
+        # Enter only once Orca has said where the focus is, as a listening user would. Orca
+        # forgets its window when the box closes; a key that comes before it has taken the
+        # window again makes it look for the active window itself, and if the error box is
+        # up by then it takes the box for a window it already knows and never reads its text.
+        self.focus_given_back("generate", "after the start-up notice")
         self.step = "Enter on the generate button without the plan"
         since = self.transcript.count()
         pressed = (now_of_day(), "Enter")
