@@ -50,6 +50,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->installEventFilter(this);
     rows_before_.push_back(0);
     relayout();
 }
@@ -79,7 +80,7 @@ void LogView::append_lines(const QStringList& lines) {
         caret_ = anchor_ = {line_count() - 1, lines_.back().size()};
         caret_at_row_end_ = false;
     }
-    sync_bar();
+    sync_bar(Pace::kPaced);
     viewport()->update();
     if (QAccessible::isActive()) {
         QString inserted = lines.join(QLatin1Char('\n'));
@@ -174,7 +175,7 @@ void LogView::copy() const {
 
 void LogView::scroll_to_end() {
     settle_end();
-    scroll_to_row(rows_before_.back());
+    scroll_to_row(rows_before_.back(), Pace::kPaced);
 }
 
 void LogView::ensure_caret_visible() {
@@ -322,7 +323,7 @@ LogView::Laid& LogView::laid(qsizetype line) {
         if (line == top_.line) {
             top_.row = std::min(top_.row, rows - 1);
         }
-        sync_bar();
+        sync_bar(Pace::kPaced);
         viewport()->update();
     }
     return layouts_.emplace(line, std::move(entry)).first->second;
@@ -386,14 +387,14 @@ LogView::Row LogView::row_at(qsizetype rows) const {
     return {line, static_cast<int>(rows - rows_before_[static_cast<std::size_t>(line)])};
 }
 
-void LogView::scroll_to_row(qsizetype rows) {
+void LogView::scroll_to_row(qsizetype rows, Pace pace) {
     const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
     top_ = row_at(std::clamp<qsizetype>(rows, 0, last));
-    sync_bar();
+    sync_bar(pace);
     viewport()->update();
 }
 
-void LogView::sync_bar() {
+void LogView::sync_bar(Pace pace) {
     const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
     if (rows_before(top_) > last) {
         top_ = row_at(last);
@@ -402,7 +403,22 @@ void LogView::sync_bar() {
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(page_rows());
     bar->setRange(0, to_int(last));
+    // The range is always told; only the thumb waits while lines come.
+    if (pace == Pace::kPaced) {
+        if (bar_follow_.isActive()) {
+            bar_behind_ = true;
+            return;
+        }
+        bar_follow_.start(LogView::kBarFollowMs, this);
+    }
+    bar_behind_ = false;
     bar->setValue(to_int(rows_before(top_)));
+}
+
+void LogView::catch_up_bar() {
+    if (bar_behind_) {
+        sync_bar(Pace::kNow);
+    }
 }
 
 void LogView::show_row(Position position, bool at_row_end) {
@@ -735,6 +751,7 @@ void LogView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void LogView::keyPressEvent(QKeyEvent* event) {
+    catch_up_bar();
     if (event == QKeySequence::Copy) {
         copy();
         return;
@@ -799,6 +816,16 @@ void LogView::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
 
+bool LogView::eventFilter(QObject* watched, QEvent* event) {
+    // The user's hand on the scroll bar finds its thumb where the view is.
+    if (watched == verticalScrollBar() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel ||
+         event->type() == QEvent::KeyPress)) {
+        catch_up_bar();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 bool LogView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -820,6 +847,7 @@ QVariant LogView::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void LogView::mousePressEvent(QMouseEvent* event) {
+    catch_up_bar();
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -891,6 +919,7 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void LogView::wheelEvent(QWheelEvent* event) {
+    catch_up_bar();
     // A touchpad's pixels scroll row by row as they add up; a wheel's notches go to the scroll
     // bar, which turns each into the system's number of rows.
     const int pixels = event->pixelDelta().y();
@@ -954,6 +983,12 @@ void LogView::timerEvent(QTimerEvent* event) {
             std::clamp(beyond / row_height_ + (beyond < 0 ? -1 : 1), -page_rows(), page_rows());
         scroll_to_row(rows_before(top_) + rows);
         extend_drag(drag_point_);
+    } else if (event->timerId() == bar_follow_.timerId()) {
+        if (bar_behind_) {
+            sync_bar(Pace::kNow);
+        } else {
+            bar_follow_.stop();
+        }
     } else if (event->timerId() == triple_click_.timerId()) {
         triple_click_.stop();
     } else {

@@ -36,6 +36,9 @@ public:
 
     // Space between the box's edges and the text.
     static constexpr int kMargin = 4;
+    // How often, at the most, the scroll bar follows lines as they come. Each of its moves is an
+    // accessibility event; one for every batch of lines flooded screen readers in long runs.
+    static constexpr int kBarFollowMs = 250;
 
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
@@ -102,6 +105,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
@@ -109,6 +113,9 @@ private:
     enum class Move { kCharacter, kWord, kRow, kPage, kRowEdge, kTextEdge };
     // What a drag selects by: as the press began it.
     enum class Unit { kCharacter, kWord, kLine };
+    // When the scroll bar is told: at once (the user's moves), or at most every so often (the
+    // lines that come in a run).
+    enum class Pace { kNow, kPaced };
     // A row of a line, the line's rows counted from 0.
     struct Row {
         qsizetype line = 0;
@@ -138,9 +145,11 @@ private:
     // Rows before a row, over the whole text, and the row at such a count.
     qsizetype rows_before(Row row) const;
     Row row_at(qsizetype rows) const;
-    void scroll_to_row(qsizetype rows);
+    void scroll_to_row(qsizetype rows, Pace pace = Pace::kNow);
     // The scroll bar told of the rows, the page and the top row.
-    void sync_bar();
+    void sync_bar(Pace pace = Pace::kNow);
+    // The thumb brought to the view at once, where it waits (the user reaches for it).
+    void catch_up_bar();
     void show_row(Position position, bool at_row_end);
     // The top of a shown line in the viewport (negative for a top line scrolled partly off),
     // or no value when the line is not on screen.
@@ -184,6 +193,8 @@ private:
     // the rows before it; its page is the rows the box holds.
     Row top_;
     bool scrolling_ = false;
+    QBasicTimer bar_follow_;
+    bool bar_behind_ = false;
 
     bool dragging_ = false;
     Unit drag_unit_ = Unit::kCharacter;

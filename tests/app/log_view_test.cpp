@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
@@ -347,12 +348,57 @@ private slots:
         QVERIFY(!view.character_rect(view.character_count() - 1).isEmpty());
         QScrollBar* bar = view.verticalScrollBar();
         QCOMPARE(bar->maximum() + bar->pageStep(), static_cast<int>(model.all.size()));
+        QTRY_COMPARE(bar->value(), bar->maximum());
         for (int value = bar->maximum(); value >= 0; --value) {
             QCOMPARE(bar->value(), value);
             QCOMPARE(top_row_start(view), model.all[static_cast<std::size_t>(value)]);
             bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
             QApplication::processEvents();
         }
+    }
+
+    // As lines come and the view follows them, the scroll bar's thumb, whose every move screen
+    // readers are told of, moves at most every kBarFollowMs and reaches the end soon after the
+    // last line; the user's hand on the bar finds it where the view is at once.
+    void scroll_bar_follows_at_a_pace() {
+        Box box({});
+        QVERIFY(box.ok);
+        LogView& view = *box.view;
+        QScrollBar* bar = view.verticalScrollBar();
+        int moves = 0;
+        connect(bar, &QScrollBar::valueChanged, bar, [&moves] { ++moves; });
+        const auto follow = [&view](int lines) {
+            for (int i = 0; i < lines; ++i) {
+                view.append_lines({QStringLiteral("Generuję numery dla początku: %1").arg(i)});
+                view.scroll_to_end();
+                QApplication::processEvents();
+            }
+        };
+        QElapsedTimer run;
+        run.start();
+        follow(400);
+        const qint64 run_ms = run.elapsed();
+        const int allowed = 2 + static_cast<int>(run_ms / LogView::kBarFollowMs);
+        QVERIFY2(moves <= allowed,
+                 qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(run_ms)));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(bar->maximum(), 400 - bar->pageStep());
+        QCOMPARE(top_row_start(view), view.offset_of({400 - bar->pageStep(), 0}));
+
+        follow(2);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                         QStyle::SC_ScrollBarSubLine, bar);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+        QCOMPARE(bar->value(), bar->maximum() - 1);
+        QCOMPARE(top_row_start(view), view.offset_of({402 - bar->pageStep() - 1, 0}));
     }
 
     // The Menu key, as the window system sends it, and Shift+F10 open the menu at the caret.

@@ -963,7 +963,7 @@ private slots:
         });
         QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
         auto* bar = form.Memo1->verticalScrollBar();
-        QCOMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
         // The caret follows the newest line; a selection the user holds stays where it is.
         QCOMPARE(form.Memo1->caret_offset(), form.Memo1->character_count());
