@@ -381,11 +381,16 @@ private slots:
         const int allowed = 2 + static_cast<int>(run_ms / LogView::kBarFollowMs);
         QVERIFY2(moves <= allowed,
                  qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(run_ms)));
+        // The rows of lines not yet laid out are estimated, so the range is checked by what it
+        // shows: the end.
         QTRY_COMPARE(bar->value(), bar->maximum());
-        QCOMPARE(bar->maximum(), 400 - bar->pageStep());
-        QCOMPARE(top_row_start(view), view.offset_of({400 - bar->pageStep(), 0}));
+        QVERIFY(!view.character_rect(view.character_count() - 1).isEmpty());
 
         follow(2);
+        QApplication::processEvents();
+        const Rows model(view);
+        const auto shown = std::find(model.all.begin(), model.all.end(), top_row_start(view));
+        QVERIFY(shown != model.all.begin() && shown != model.all.end());
         QStyleOptionSlider option;
         option.initFrom(bar);
         option.orientation = Qt::Vertical;
@@ -398,7 +403,8 @@ private slots:
                                                          QStyle::SC_ScrollBarSubLine, bar);
         QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
         QCOMPARE(bar->value(), bar->maximum() - 1);
-        QCOMPARE(top_row_start(view), view.offset_of({402 - bar->pageStep() - 1, 0}));
+        QApplication::processEvents();
+        QCOMPARE(top_row_start(view), *(shown - 1));
     }
 
     // The Menu key, as the window system sends it, and Shift+F10 open the menu at the caret.
