@@ -138,7 +138,6 @@ private:
     int estimated_rows(const QString& text) const;
     // Forgets every layout and estimate (the width or the font changed).
     void relayout();
-    void update_range();
     // Lays out lines from the last one upward until they fill the box, so that the end of the
     // text is counted exactly; the one loop that fills the box upward.
     void settle_end();
@@ -192,7 +191,9 @@ private:
     // The scroll position: the row shown at the top of the box. The scroll bar's value counts
     // the rows before it; its page is the rows the box holds.
     Row top_;
+    // Set while the view moves the bar itself, so that the bar's echo leaves the view be.
     bool scrolling_ = false;
+    // The thumb's pace while lines come, and whether it waits behind the view.
     QBasicTimer bar_follow_;
     bool bar_behind_ = false;
 
