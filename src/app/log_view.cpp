@@ -220,49 +220,52 @@ LogView::Span LogView::word_span(qsizetype offset) const {
     return {base + std::max<qsizetype>(0, start), base + (end < 0 ? text.size() : end)};
 }
 
+std::optional<LogView::ShownRow> LogView::shown_row(Position position, bool at_row_end) {
+    const std::optional<int> top = line_top(position.line);
+    if (!top) {
+        return std::nullopt;
+    }
+    const QTextLine row = laid(position.line).layout->lineAt(row_of(position, at_row_end));
+    const int row_top = *top + static_cast<int>(row.y());
+    if (row_top + row.height() <= 0 || row_top >= viewport()->height()) {
+        return std::nullopt;
+    }
+    return ShownRow{row, row_top};
+}
+
 QRect LogView::character_rect(qsizetype offset) {
     if (line_count() == 0) {
         return {};
     }
     const Position at = position_at(offset);
-    const std::optional<int> top = line_top(at.line);
-    if (!top) {
+    const std::optional<ShownRow> shown = shown_row(at, false);
+    if (!shown) {
         return {};
     }
-    const QTextLayout& layout = *laid(at.line).layout;
-    const QTextLine row = layout.lineAt(row_of(at, false));
-    const int row_top = *top + static_cast<int>(row.y());
-    if (row_top + row.height() <= 0 || row_top >= viewport()->height()) {
-        return {};
-    }
+    const QTextLine& row = shown->row;
     const int column = static_cast<int>(at.column);
     const qreal x = row.cursorToX(column);
     const bool in_row = column < row.textStart() + row.textLength();
     // The character's far edge, a whole grapheme on; the line feed is as wide as an average
     // character. In right-to-left text the far edge is on the left.
-    const qreal next = in_row ? row.cursorToX(layout.nextCursorPosition(column))
+    const qreal next = in_row ? row.cursorToX(laid(at.line).layout->nextCursorPosition(column))
                               : x + QFontMetricsF(font()).averageCharWidth();
-    return QRectF(kMargin + std::min(x, next), row_top, std::max<qreal>(1, std::abs(next - x)),
+    return QRectF(kMargin + std::min(x, next), shown->top, std::max<qreal>(1, std::abs(next - x)),
                   row.height())
         .toAlignedRect();
 }
 
 QRect LogView::caret_rect() {
-    if (line_count() == 0) {
-        return {kMargin, kMargin, 1, row_height_};
-    }
-    const std::optional<int> top = line_top(caret_.line);
-    if (!top) {
-        return {};
-    }
-    const QTextLine row = laid(caret_.line).layout->lineAt(row_of(caret_, caret_at_row_end_));
-    const int row_top = *top + static_cast<int>(row.y());
-    if (row_top + row.height() <= 0 || row_top >= viewport()->height()) {
-        return {};
-    }
     const int width = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
-    const int x = kMargin + static_cast<int>(row.cursorToX(static_cast<int>(caret_.column)));
-    return {x, row_top, width, static_cast<int>(std::ceil(row.height()))};
+    if (line_count() == 0) {
+        return {kMargin, kMargin, width, row_height_};
+    }
+    const std::optional<ShownRow> shown = shown_row(caret_, caret_at_row_end_);
+    if (!shown) {
+        return {};
+    }
+    const int x = kMargin + static_cast<int>(shown->row.cursorToX(static_cast<int>(caret_.column)));
+    return {x, shown->top, width, static_cast<int>(std::ceil(shown->row.height()))};
 }
 
 qsizetype LogView::offset_at(QPoint point) {
@@ -387,15 +390,18 @@ LogView::Row LogView::row_at(qsizetype rows) const {
     return {line, static_cast<int>(rows - rows_before_[static_cast<std::size_t>(line)])};
 }
 
+qsizetype LogView::last_top() const {
+    return std::max<qsizetype>(0, rows_before_.back() - page_rows());
+}
+
 void LogView::scroll_to_row(qsizetype rows, Pace pace) {
-    const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
-    top_ = row_at(std::clamp<qsizetype>(rows, 0, last));
+    top_ = row_at(std::clamp<qsizetype>(rows, 0, last_top()));
     sync_bar(pace);
     viewport()->update();
 }
 
 void LogView::sync_bar(Pace pace) {
-    const qsizetype last = std::max<qsizetype>(0, rows_before_.back() - page_rows());
+    const qsizetype last = last_top();
     if (rows_before(top_) > last) {
         top_ = row_at(last);
     }

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QStringList>
+#include <QTextLine>
 #include <compare>
 #include <memory>
 #include <optional>
@@ -17,7 +18,6 @@
 
 class QMenu;
 class QTextLayout;
-class QTextLine;
 
 namespace korvath::app {
 
@@ -125,6 +125,11 @@ private:
         std::unique_ptr<QTextLayout> layout;
         int height = 0;
     };
+    // A row on screen and its top in the viewport.
+    struct ShownRow {
+        QTextLine row;
+        int top = 0;
+    };
 
     // The line laid out at the box's width, from the cache or anew; its row count corrects
     // the estimate the line was counted with.
@@ -144,6 +149,8 @@ private:
     // Rows before a row, over the whole text, and the row at such a count.
     qsizetype rows_before(Row row) const;
     Row row_at(qsizetype rows) const;
+    // The rows above the top row when the text's end is at the bottom: the farthest scroll.
+    qsizetype last_top() const;
     void scroll_to_row(qsizetype rows, Pace pace = Pace::kNow);
     // The scroll bar told of the rows, the page and the top row.
     void sync_bar(Pace pace = Pace::kNow);
@@ -153,6 +160,8 @@ private:
     // The top of a shown line in the viewport (negative for a top line scrolled partly off),
     // or no value when the line is not on screen.
     std::optional<int> line_top(qsizetype line);
+    // The row a position is drawn on, when that row is on screen.
+    std::optional<ShownRow> shown_row(Position position, bool at_row_end);
     // The row that the caret is drawn on: at a wrapped row's end it belongs to the row it ends.
     int row_of(Position position, bool at_row_end);
     Position position_at_point(QPoint point, bool* at_row_end = nullptr);
