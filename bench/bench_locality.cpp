@@ -78,7 +78,7 @@ void load_table(benchmark::State& state, bool fresh_table) {
             table = std::make_unique<Baza_MC>();
             state.ResumeTiming();
         }
-        const auto result = korvath::Wczytaj_baze(*table, folder, window);
+        auto result = korvath::Wczytaj_baze(*table, folder, window);
         benchmark::DoNotOptimize(result);
         if (result != static_cast<std::size_t>(kTableSize)) {
             state.SkipWithError("the table was not filled");

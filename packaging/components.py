@@ -24,6 +24,7 @@ import sys
 DEBIAN_LICENSES = {
     "double-conversion": "BSD-3-Clause",
     "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
+    "gcc-14": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "gcc-mingw-w64": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "icu": "ICU",
     "libb2": "CC0-1.0",

@@ -9,7 +9,7 @@ packages=(
     # the portable package: run paths of the bundled libraries; notices, archives, release files
     patchelf python3
     # tests, benchmarks, fuzzing (libFuzzer's runtime is only recommended by clang)
-    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
     # the log box's test turns accessibility on as a screen reader's arrival would (Qt's
     # platform layer, which has no public switch for it)
     qt6-base-private-dev
@@ -53,6 +53,9 @@ if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    "${sudo_cmd[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # Another set-up (a second lane, a second tree in the same root) may hold apt's locks.
+    wait_lock=(-o DPkg::Lock::Timeout=900)
+    "${sudo_cmd[@]}" apt-get "${wait_lock[@]}" update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${wait_lock[@]}" install -y \
+        --no-install-recommends "${missing[@]}"
 fi

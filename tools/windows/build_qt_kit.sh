@@ -16,17 +16,8 @@ harfbuzz_hook="$repo/cmake/qt-kit-harfbuzz.cmake"
 deb_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt_version="${deb_version%%+*}"
 cache="$HOME/.cache/korvath"
-# The kit's folder is the one the windows preset's toolchain file lies in.
-kit="$(sed -n 's|.*"toolchainFile": *"\$env{HOME}\(/[^"]*\)/lib/cmake/Qt6/qt.toolchain.cmake".*|\1|p' \
-    "$repo/CMakePresets.json")"
-kit="$HOME$kit"
-case "$kit" in
-*"/qt-$qt_version-windows-static") ;;
-*)
-    echo "build_qt_kit: the windows preset names the kit $kit, but the host Qt is $qt_version" >&2
-    exit 1
-    ;;
-esac
+# The kit's folder is named after that version, as cmake/windows-qt-kit.cmake expects.
+kit="$cache/qt-$qt_version-windows-static"
 
 # Only what the program and its tests use; 3rd-party libraries bundled so the kit needs nothing
 # beside itself. Debian's source has no wintab (tablet events); INPUT_opengl=no is what really
@@ -83,7 +74,7 @@ mkdir -p "$cache"
 exec 9>"$cache/kit.lock"
 flock 9
 key="$( (echo "$deb_version" && printf '%s\n' "${features[@]}" &&
-    cat "$toolchain" "$harfbuzz_hook" && echo "prefix maps, source kept, inventory 1") |
+    cat "$toolchain" "$harfbuzz_hook" && echo "prefix maps, source kept, inventory 1, series up to the last fix") |
     sha256sum | cut -c1-16)"
 stamp="$kit/korvath-kit.stamp"
 inventory="$kit/korvath/inventory.json"
@@ -103,11 +94,23 @@ fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-# apt-get source needs the archive's source lines, the same archive and suites as the binaries.
+# apt-get source needs the archive's source lines, the same archive and suites as the binaries:
+# taken from apt's own index targets for this Debian release, whatever the format of the
+# machine's source lists.
 if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
     src_list=/etc/apt/sources.list.d/korvath-deb-src.sources
-    sed -n 's/^Types:.*\bdeb\b.*/Types: deb-src/; /^\(Types\|URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' \
-        /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+    keyring=
+    for k in /usr/share/keyrings/debian-archive-keyring.pgp /usr/share/keyrings/debian-archive-keyring.gpg; do
+        [ -f "$k" ] && keyring="$k" && break
+    done
+    codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+        awk -v r="$codename" '$2 == r || index($2, r "-") == 1' | sort -u |
+        while read -r uri suite component; do
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$component"
+        [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
+        echo
+    done | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
     "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update
 fi
 
@@ -117,11 +120,15 @@ start=$(date +%s)
 (cd "$work/src" && apt-get source --download-only "qt6-base=$deb_version")
 dsc="$(ls "$work/src"/qt6-base_*.dsc | head -n1)"
 dpkg-source --skip-patches -x "$dsc" "$work/qtbase"
-# Debian's security fixes, not its packaging changes.
+# Debian's security fixes, each with every patch before it in Debian's series (a fix may build on
+# an earlier one); the packaging changes after the last fix are left out.
 patches=()
+last_fix=0
 while read -r p _; do
     patches+=("$p")
-done < <(grep -iE '^[^#]*cve' "$work/qtbase/debian/patches/series")
+    if [[ "${p,,}" == *cve* ]]; then last_fix=${#patches[@]}; fi
+done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$work/qtbase/debian/patches/series")
+patches=("${patches[@]:0:last_fix}")
 for p in "${patches[@]}"; do
     echo "build_qt_kit: applying $p"
     patch -d "$work/qtbase" -p1 --forward --quiet <"$work/qtbase/debian/patches/$p"
@@ -148,7 +155,7 @@ cmake -G Ninja -S "$work/qtbase" -B "$work/build" \
     -DCMAKE_PROJECT_QtBase_INCLUDE="$harfbuzz_hook" \
     "${features[@]}"
 configured=$(date +%s)
-nice -n 10 ninja -C "$work/build" -j2
+nice -n 10 ninja -C "$work/build" -j"$(nproc)"
 ninja -C "$work/build" install >/dev/null
 
 # What a release needs to name and carry (see the top of this file).
