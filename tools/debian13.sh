@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command in a Debian 13 root, so that one machine builds and tests Korvath on both Debian
-# releases: bash tools/debian13.sh [command ...]  (without one: bash tools/test.sh).
+# releases: bash tools/debian13.sh [--fresh] [command ...]  (without one: bash tools/test.sh).
 #
 # The root is made once with debootstrap, from the mirror this machine's apt already uses (read from
 # apt, whatever the format of its source lists), and kept in ~/.cache/korvath; it is checked before
 # each run and made again when it is missing or broken. The working tree (tracked and new files, not
-# build/) is copied in fresh, so the root's build never meets the host's. /proc, /sys, /dev and a
+# build/) is copied in afresh each run, so the root's build never meets the host's; the copy's own
+# build/ is kept for the next run of the same tree unless --fresh is given. /proc, /sys, /dev and a
 # fresh /tmp are mounted for the run only, and nothing it started outlives it (namespaces of its
 # own). Several runs may share the root at once. Needs root (or sudo).
 set -euo pipefail
@@ -16,6 +17,8 @@ cache="$HOME/.cache/korvath"
 root="$cache/debian-13-root"
 # What the root is made with; a root made otherwise is made again.
 recipe="debootstrap minbase $release, deb822 sources with updates and security, 1"
+fresh=
+if [ "${1:-}" = --fresh ]; then fresh=1 && shift; fi
 (($#)) || set -- bash tools/test.sh
 
 # Unmounts what a run that was killed may have left (a run's own mounts live in its namespace).
@@ -79,10 +82,12 @@ root_is_sound || make_root
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 flock -s 8
 
-# One copy a working tree, made afresh each run (two trees never share one).
+# One copy a working tree (two trees never share one), its files made afresh each run.
 dest="/work/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
-rm -rf --one-file-system "${root:?}$dest"
 mkdir -p "$root$dest"
+keep=(! -name build)
+[ -z "$fresh" ] || keep=()
+find "$root$dest" -mindepth 1 -maxdepth 1 "${keep[@]}" -exec rm -rf --one-file-system {} +
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard) |
     (cd "$repo" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$root$dest" -xf -
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || echo 0)}"
