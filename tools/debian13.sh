@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command in a Debian 13 root, so that one machine builds and tests Korvath on both Debian
-# releases: bash tools/debian13.sh [--fresh] [command ...]  (without one: bash tools/test.sh).
+# releases: bash tools/debian13.sh [--fresh] [--carry PATH]... [command ...]  (without a command:
+# bash tools/test.sh).
 #
 # The root is made once with debootstrap, from the mirror this machine's apt already uses (read from
 # apt, whatever the format of its source lists), and kept in ~/.cache/korvath; it is checked before
 # each run and made again when it is missing or broken. The working tree (tracked and new files, not
 # build/) is copied in afresh each run, so the root's build never meets the host's; the copy's own
-# build/ is kept for the next run of the same tree unless --fresh is given. /proc, /sys, /dev and a
+# build/ is kept for the next run of the same tree unless --fresh is given. --carry copies one more
+# file or folder of the tree (a build's output, say) to the same place in the copy. /proc, /sys, /dev and a
 # fresh /tmp are mounted for the run only, and nothing it started outlives it (namespaces of its
 # own). Several runs may share the root at once. Needs root (or sudo).
 set -euo pipefail
@@ -18,7 +20,14 @@ root="$cache/debian-13-root"
 # What the root is made with; a root made otherwise is made again.
 recipe="debootstrap minbase $release, deb822 sources with updates and security, 1"
 fresh=
-if [ "${1:-}" = --fresh ]; then fresh=1 && shift; fi
+carried=()
+while (($#)); do
+    case "$1" in
+    --fresh) fresh=1 && shift ;;
+    --carry) carried+=("$2") && shift 2 ;;
+    *) break ;;
+    esac
+done
 (($#)) || set -- bash tools/test.sh
 
 # Unmounts what a run that was killed may have left (a run's own mounts live in its namespace).
@@ -90,6 +99,9 @@ keep=(! -name build)
 find "$root$dest" -mindepth 1 -maxdepth 1 "${keep[@]}" -exec rm -rf --one-file-system {} +
 (cd "$repo" && git ls-files -z --cached --others --exclude-standard) |
     (cd "$repo" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$root$dest" -xf -
+for path in "${carried[@]}"; do
+    (cd "$repo" && tar -cf - "$path") | tar -C "$root$dest" -xf -
+done
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || echo 0)}"
 
 # The run gets mount and process namespaces of its own: its mounts are gone and every process it
