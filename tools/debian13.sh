@@ -60,8 +60,9 @@ make_root() {
         exit 1
     fi
     command -v debootstrap >/dev/null || {
-        apt-get update
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends debootstrap
+        apt-get -o DPkg::Lock::Timeout=900 update
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+            --no-install-recommends debootstrap
     }
     echo "debian13: making the root from $mirror (security: ${security:-none})"
     unmount_under "$root"
@@ -77,19 +78,24 @@ make_root() {
             printf 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n'
         fi
     } >"$new/etc/apt/sources.list.d/debian.sources"
-    cp /etc/resolv.conf "$new/etc/resolv.conf" 2>/dev/null || true
     echo "$recipe" >"$new/.korvath-root"
     rm -rf --one-file-system "$root"
     mv "$new" "$root"
 }
 
 mkdir -p "$cache"
-# Made or mended by one run at a time, while no run uses it; runs share it.
+# Runs share the root; it is made or mended by one run at a time, while no run uses it (a look
+# that finds it unsound while another run installs packages looks again once that run is over).
 exec 8>"$cache/debian-13-root.lock"
-flock -x 8
-root_is_sound || make_root
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 flock -s 8
+if ! root_is_sound; then
+    flock -u 8
+    flock -x 8
+    root_is_sound || make_root
+    flock -s 8
+fi
+
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # One copy a working tree (two trees never share one), its files made afresh each run.
 dest="/work/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
