@@ -122,6 +122,6 @@ exec unshare --mount --pid --fork --propagation private /bin/bash -c '
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        TERM="${TERM:-dumb}" ${CI:+CI="$CI"} SOURCE_DATE_EPOCH="$epoch" \
+        TERM="${TERM:-dumb}" ${CI:+CI="$CI"} ${DISPLAY:+DISPLAY="$DISPLAY"} SOURCE_DATE_EPOCH="$epoch" \
         /bin/bash -c "cd \"\$0\" && exec \"\$@\"" "$dest" "$@"
 ' debian13 "$root" "$dest" "$epoch" "$@"
