@@ -119,6 +119,7 @@ install_desktop() {
         [ -n "$found" ] || { echo "debian13: $release has none of: $line ($desktop_list)" >&2; exit 1; }
         names+=("$found")
     done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$desktop_list")
+    echo "debian13: the desktop of $release: ${names[*]}"
     in_root / 0 apt-get install -y -q --no-install-recommends "${names[@]}"
     in_root / 0 dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' |
         awk '$1 == "ii" { print $2 }' >"$root/etc/korvath-desktop-packages"
