@@ -5,7 +5,8 @@
 # empty folder, then
 #   1. every library that a file of the folder needs (ldd, so with what those need in turn)
 #      resolves, either to the folder itself or to a file of a desktop package: not to nothing,
-#      and not to a package that only this check's tools brought;
+#      not to a package that only this check's tools brought, and not to one older than the
+#      versions of it that the file needs;
 #   2. the unpacked program starts on the real xcb platform under Xvfb and shows its main
 #      window, titled CAPTION when that is given, with its own Qt and platform plugin mapped and
 #      every other library it mapped from a desktop package.
@@ -55,8 +56,15 @@ while IFS= read -r -d '' file; do
     head -c 4 "$file" | grep -q ELF || continue
     elf=$((elf + 1))
     short=${file#"$folder/"}
-    libs=$(ldd "$file") || fail "ldd failed on $short"
-    while read -r name arrow path _; do
+    libs=$(ldd "$file" 2>&1) || fail "ldd failed on $short: $libs"
+    # A library older than the folder's build needs: "FILE: LIB: version `V' not found (...)".
+    version_missing="^[^ ]+: ([^ ]+): version .([^ ]+). not found"
+    while read -r line; do
+        if [[ $line =~ $version_missing ]]; then
+            problems+=("${BASH_REMATCH[1]##*/}|without version ${BASH_REMATCH[2]}|$short")
+            continue
+        fi
+        read -r name arrow path _ <<<"$line"
         [ "$arrow" = "=>" ] || continue
         if [ "$path" = not ]; then
             problems+=("$name|not found|$short")
@@ -78,7 +86,7 @@ if ((${#problems[@]})); then
     printf '%s\n' "${problems[@]}" | sort -u | awk -F'|' '
         { key = $1 ": " $2; if (!(key in by)) order[++n] = key; by[key] = by[key] (key in seen ? ", " : "") $3; seen[key] }
         END { for (i = 1; i <= n; i++) print "  " order[i] " (needed by " by[order[i]] ")" }' >&2
-    echo "$where: FAIL: the libraries above are neither in the folder nor on the desktop (packaging/desktop_packages.txt)" >&2
+    echo "$where: FAIL: the folder needs the libraries above as neither it nor the desktop (packaging/desktop_packages.txt) has them" >&2
 else
     echo "$where: $elf ELF files, every library from the folder or a desktop package"
 fi
