@@ -28,7 +28,7 @@ while (($#)); do
     case "$1" in
     --fresh) fresh=1 && shift ;;
     --carry) carried+=("$2") && shift 2 ;;
-    --desktop) desktop="$2" && shift 2 ;;
+    --desktop) desktop="${2:?--desktop takes 12 or 13}" && shift 2 ;;
     *) break ;;
     esac
 done
