@@ -35,6 +35,8 @@ done
 (($#)) || set -- bash tools/test.sh
 
 desktop_list="$repo/packaging/desktop_packages.txt"
+# The list's lines without its comments and blank lines.
+desktop_names() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$desktop_list"; }
 # The check's own tools in a desktop root, installed after the desktop's packages are noted.
 desktop_tools=(xvfb xdotool)
 case "$desktop" in
@@ -48,7 +50,7 @@ case "$desktop" in
     release=$([ "$desktop" = 12 ] && echo bookworm || echo trixie)
     root="$cache/debian-$desktop-desktop-root"
     recipe="debootstrap minbase $release, deb822 sources with updates and security, desktop $(
-        grep -v '^#' "$desktop_list" | sha256sum | cut -c1-16), tools ${desktop_tools[*]}, 1"
+        desktop_names | sha256sum | cut -c1-16), tools ${desktop_tools[*]}, 1"
     ;;
 *)
     echo "debian13: --desktop takes 12 or 13, not $desktop" >&2
@@ -118,7 +120,7 @@ install_desktop() {
         done
         [ -n "$found" ] || { echo "debian13: $release has none of: $line ($desktop_list)" >&2; exit 1; }
         names+=("$found")
-    done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$desktop_list")
+    done < <(desktop_names)
     echo "debian13: the desktop of $release: ${names[*]}"
     in_root / 0 apt-get install -y -q --no-install-recommends "${names[@]}"
     in_root / 0 dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' |
