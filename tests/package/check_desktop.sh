@@ -36,9 +36,9 @@ folder=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
 # Every installed library file by its name, with the package that holds it, and whether that
 # package is the desktop's.
 awk '/\.so(\.[0-9]+)*$/ {
-        n = split($0, parts, "/"); file = FILENAME
+        n = split($0, pieces, "/"); file = FILENAME
         sub(/.*\//, "", file); sub(/\.list$/, "", file); sub(/:.*/, "", file)
-        print parts[n], file
+        print pieces[n], file
     }' /var/lib/dpkg/info/*.list | sort -u >"$work/owners"
 owner_of() { # library path -> the package that holds it (by its name or its target's), or nothing
     local name
@@ -79,7 +79,7 @@ while IFS= read -r -d '' file; do
     done <<<"$libs"
 done < <(find "$folder" -type f -print0)
 [ "$elf" -ge 10 ] || fail "only $elf ELF files in the folder"
-# Both parts run whatever the first found, so that a failure shows what a user would see too.
+# Both halves run whatever the first found, so that a failure shows what a user would see too.
 libraries_failed=0
 if ((${#problems[@]})); then
     libraries_failed=1
