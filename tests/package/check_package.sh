@@ -72,7 +72,7 @@ for f in korvath qt.conf fonts/tahoma.ttf fonts/tahomabd.ttf plugins/platforms/l
 done
 
 # --- every ELF file resolves every library, the bundled ones inside the folder
-bundled='libQt6|libicu|libxkbcommon|libxcb-(icccm|image|keysyms|render-util|util)\.|libdouble-conversion|libpcre2-16|libb2|libmd4c'
+bundled='libQt6|libicu|libxkbcommon|libxcb-(icccm|image|keysyms|render-util|render|shape|util|xkb)\.|lib(ICE|SM)\.|libdouble-conversion|libpcre2-16|libb2|libmd4c'
 checked=0
 while IFS= read -r -d '' file; do
     head -c 4 "$file" | grep -q 'ELF' || continue

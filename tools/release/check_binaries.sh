@@ -23,7 +23,7 @@ windows_dlls=$(grep -v '^#' "$(dirname "$0")/../../packaging/windows_dlls.txt")
 # Libraries that Debian links without -z now, so that their .got.plt stays writable (partial
 # RELRO). They come into the folder unchanged from Debian's packages; relinking them is not ours
 # to do, so they are named here and reported, and any other library without full RELRO fails.
-debian_partial_relro='^lib(xkbcommon|xkbcommon-x11|xcb-icccm|xcb-image|xcb-keysyms|xcb-render-util|xcb-util|b2|gomp|pcre2-16)\.so'
+debian_partial_relro='^lib(xkbcommon|xkbcommon-x11|xcb-icccm|xcb-image|xcb-keysyms|xcb-render-util|xcb-render|xcb-shape|xcb-util|xcb-xkb|SM|ICE|b2|gomp|pcre2-16)\.so'
 
 failures=0
 fail() {

@@ -9,7 +9,8 @@
 #      one in the .zip (with the static Qt kit and mingw-w64, nothing else);
 #   4. tools/release/check_binaries.sh passes on both archives;
 #   5. the package tests (ctest, release and windows presets, when those build folders exist) run
-#      the desktop journey on the two archives of dist/.
+#      the desktop journey on the two archives of dist/, and the Linux archive starts on a minimal
+#      Debian 12 and a minimal Debian 13 desktop (tools/release/check_desktops.sh).
 # Leaves the first clone's dist/ in dist/ of this work tree.
 # --builds: steps 1 to 4 alone; --package-tests: step 5 alone, on the dist/ that --builds left.
 # CI runs the builds beside the Windows tests (they use no wine) and the package tests after them.
@@ -101,9 +102,12 @@ check_builds() {
     cp -r "$first/dist" "$repo/dist"
 }
 
-# The two package tests side by side: each mostly waits on its own display and program.
+# The package tests side by side: each mostly waits on its own display and program.
 package_tests() {
     local package_pids=() entry preset
+    (bash tools/release/check_desktops.sh >"$work/package-desktops.log" 2>&1 ||
+        { echo "check_reproducible: FAIL: the Linux archive of dist/ on the minimal desktops" >>"$work/package-desktops.log"; exit 1; }) &
+    package_pids+=("$!:desktops")
     for preset in release windows; do
         if [ -f "build/$preset/CTestTestfile.cmake" ]; then
             (KORVATH_PACKAGE_FROM="$repo/dist" ctest --preset "$preset" -R '^package\.' >"$work/package-$preset.log" 2>&1 ||
