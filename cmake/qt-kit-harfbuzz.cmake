@@ -9,5 +9,9 @@ function(korvath_harfbuzz_one_unit)
     get_target_property(sources BundledHarfbuzz SOURCES)
     list(FILTER sources EXCLUDE REGEX "hb-subset[^/]*\\.cc$")
     set_property(TARGET BundledHarfbuzz PROPERTY SOURCES "${sources}")
+    # Newer Qt keeps the sources that a third-party library is made with out of any unity build
+    # (SKIP_UNITY_BUILD_INCLUSION); here they all go into the one unit.
+    set_source_files_properties(${sources} TARGET_DIRECTORY BundledHarfbuzz
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION OFF)
     set_target_properties(BundledHarfbuzz PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 endfunction()
