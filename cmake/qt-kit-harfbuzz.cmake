@@ -9,5 +9,12 @@ function(korvath_harfbuzz_one_unit)
     get_target_property(sources BundledHarfbuzz SOURCES)
     list(FILTER sources EXCLUDE REGEX "hb-subset[^/]*\\.cc$")
     set_property(TARGET BundledHarfbuzz PROPERTY SOURCES "${sources}")
+    # Newer Qt keeps the sources that a third-party library is made with out of any unity build
+    # (SKIP_UNITY_BUILD_INCLUSION, set in the library's folder); here they all go into the one
+    # unit. Relative paths would be read from this folder, not the library's.
+    get_target_property(folder BundledHarfbuzz SOURCE_DIR)
+    list(TRANSFORM sources PREPEND "${folder}/" REGEX "^[^/$]")
+    set_source_files_properties(${sources} TARGET_DIRECTORY BundledHarfbuzz
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION OFF)
     set_target_properties(BundledHarfbuzz PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 endfunction()

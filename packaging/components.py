@@ -212,7 +212,10 @@ def windows(version, root, link_map, kit):
             system_files.add(real)
 
     notices = Notices(root)
-    qt_text = notices.copy_debian_copyright("libqt6core6")
+    # Qt's Debian copyright, from the package of the host's Qt Core (built from the same
+    # qt6-base source as the kit), whose name differs between Debian releases.
+    core = "/usr/lib/x86_64-linux-gnu/libQt6Core.so.6"
+    qt_text = notices.copy_debian_copyright(owning_packages([core])[core])
     qt_source = f"qt6-base_{qt_version}"
     components = [{
         "name": "Qt", "version": qt_version, "license": QT_LICENSE, "license_text": qt_text,

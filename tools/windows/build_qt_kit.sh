@@ -96,22 +96,30 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 # apt-get source needs the archive's source lines, the same archive and suites as the binaries:
 # taken from apt's own index targets for this Debian release, whatever the format of the
-# machine's source lists.
+# machine's source lists. Their keyring is the one the binaries' lines name (apt refuses two
+# lines of one suite that name different ones), as apt 3 reports it; older apt does not, and
+# there the archive's keyring is named, as Debian's own source lists do.
 if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
     src_list=/etc/apt/sources.list.d/korvath-deb-src.sources
     keyring=
-    for k in /usr/share/keyrings/debian-archive-keyring.pgp /usr/share/keyrings/debian-archive-keyring.gpg; do
+    for k in /usr/share/keyrings/debian-archive-keyring.gpg /usr/share/keyrings/debian-archive-keyring.pgp; do
         [ -f "$k" ] && keyring="$k" && break
     done
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(SIGNED_BY)' 'Created-By: Packages' |
         awk -v r="$codename" '$2 == r || index($2, r "-") == 1' | sort -u |
-        while read -r uri suite component; do
+        while read -r uri suite component signed_by; do
+        [ "$signed_by" != '$(SIGNED_BY)' ] || signed_by="$keyring"
         printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$uri" "$suite" "$component"
-        [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
+        [ -z "$signed_by" ] || printf 'Signed-By: %s\n' "$signed_by"
         echo
     done | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+    # Lines that apt does not take are not left behind to break its next run.
+    if ! "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update; then
+        "${sudo_cmd[@]}" rm -f "$src_list"
+        echo "build_qt_kit: apt did not take the source lines it was given (above)" >&2
+        exit 1
+    fi
 fi
 
 rm -rf "$work"

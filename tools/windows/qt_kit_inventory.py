@@ -20,7 +20,6 @@ import functools
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -68,6 +67,16 @@ def parse_edge(words):
     return outputs, rule, inputs, implicit
 
 
+def as_list(value):
+    """A field that is one string or, in newer Qt, a list of them, as a list."""
+    return value if isinstance(value, list) else [value] if value else []
+
+
+def as_text(value, separator):
+    """A field that newer Qt may give as a list, as the one string older Qt gives."""
+    return separator.join(as_list(value)) if isinstance(value, list) else value
+
+
 def load_attributions(source):
     """Every attribution entry with the source files it covers (paths relative to source)."""
     entries = {}
@@ -80,7 +89,8 @@ def load_attributions(source):
         for entry in data if isinstance(data, list) else [data]:
             base = os.path.normpath(os.path.join(root, entry.get("Path", ".")))
             covered = []
-            for token in re.split(r"[\s,]+", entry.get("Files", "")):
+            tokens = [t for f in as_list(entry.get("Files")) for t in re.split(r"[\s,]+", f)]
+            for token in tokens:
                 path = os.path.normpath(os.path.join(base, token)) if token else ""
                 if token and os.path.isfile(path):
                     covered.append(os.path.relpath(path, source))
@@ -183,13 +193,17 @@ def main():
     os.makedirs(licenses, exist_ok=True)
     for entry_id in sorted(used):
         e = entries[entry_id]["entry"]
-        fields = {k: e.get(k, "") for k in ("Name", "Version", "LicenseId", "License", "Copyright",
-                                            "Homepage", "DownloadLocation")}
-        license_file = e.get("LicenseFile", "")
-        if license_file:
-            path = os.path.join(entries[entry_id]["folder"], license_file)
+        fields = {k: as_text(e.get(k, ""), "\n" if k == "Copyright" else " ")
+                  for k in ("Name", "Version", "LicenseId", "License", "Copyright", "Homepage",
+                            "DownloadLocation")}
+        # One licence file (LicenseFile) or, in newer Qt, several (LicenseFiles): one text.
+        license_files = as_list(e.get("LicenseFile")) + as_list(e.get("LicenseFiles"))
+        if license_files:
             name = f"{entry_id}.txt"
-            shutil.copyfile(path, os.path.join(licenses, name))
+            with open(os.path.join(licenses, name), "wb") as out:
+                for i, license_file in enumerate(license_files):
+                    with open(os.path.join(entries[entry_id]["folder"], license_file), "rb") as f:
+                        out.write((b"\n" if i else b"") + f.read())
             fields["LicenseText"] = f"licenses/{name}"
         result["entries"][entry_id] = fields
     with open(output, "w", encoding="utf-8") as f:
