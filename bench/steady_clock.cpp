@@ -4,22 +4,53 @@
 // every 100 ms), so with the real clock that work would follow valgrind's speed and the machine's
 // load. Here the monotonic clocks advance by a fixed step at every read instead: the pacing sees
 // the same time in every run, at about the processor's pace.
+//
+// Only the main thread's reads move the clock. Qt's threads (the save dialog's folder listing)
+// read it at moments that depend on how the system schedules them; if their reads moved it, the
+// window's pacing would too. They read the time the main thread has reached.
+//
+// The driver can hold the clock (korvath_steady_clock_hold) while it waits for such a thread
+// before a counted stage: however many times it looks at its queue meanwhile, the window sees no
+// time pass, and each stage starts at the same moment of the window's timers in every run.
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
 // About the time the window's run takes between two reads of the clock on the processor.
 constexpr long long kStepNs = 4000;
 constexpr long long kNsPerSecond = 1'000'000'000;
+constexpr long long kUnknown = -1;
 long long now_ns = 1000 * kNsPerSecond;
 
+// What a read on this thread adds to the clock: kStepNs on the main thread, 0 on the others and
+// while the main thread holds the clock; kUnknown until the thread first reads it. Initial-exec,
+// as the library is loaded with the program: the clock's own instructions are counted with the
+// stage that reads it, and so are kept few.
+__attribute__((tls_model("initial-exec"))) thread_local long long step_ns = kUnknown;
+
+long long thread_step() {
+    if (step_ns == kUnknown) {
+        step_ns = gettid() == getpid() ? kStepNs : 0;
+    }
+    return step_ns;
+}
+
 } // namespace
+
+// Called by the driver on the main thread.
+extern "C" void korvath_steady_clock_hold(int hold) noexcept {
+    step_ns = hold != 0 ? 0 : kStepNs;
+}
 
 extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept {
     if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_RAW ||
         clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_BOOTTIME) {
-        now_ns += kStepNs;
+        // Only the main thread writes the time; valgrind runs one thread at a time.
+        if (const long long step = thread_step(); step != 0) {
+            now_ns += step;
+        }
         time->tv_sec = static_cast<time_t>(now_ns / kNsPerSecond);
         time->tv_nsec = static_cast<long>(now_ns % kNsPerSecond);
         return 0;
