@@ -14,27 +14,30 @@
 // time pass, and each stage starts at the same moment of the window's timers in every run.
 #include <dlfcn.h>
 #include <time.h>
-#include <unistd.h>
 
 namespace {
 
 // About the time the window's run takes between two reads of the clock on the processor.
 constexpr long long kStepNs = 4000;
 constexpr long long kNsPerSecond = 1'000'000'000;
-constexpr long long kUnknown = -1;
 long long now_ns = 1000 * kNsPerSecond;
 
-// What a read on this thread adds to the clock: kStepNs on the main thread, 0 on the others and
-// while the main thread holds the clock; kUnknown until the thread first reads it. Initial-exec,
-// as the library is loaded with the program: the clock's own instructions are counted with the
-// stage that reads it, and so are kept few.
-__attribute__((tls_model("initial-exec"))) thread_local long long step_ns = kUnknown;
+// What a read on this thread adds to the clock: kStepNs on the main thread (set as the library is
+// loaded, which is on that thread), 0 on the others and while the main thread holds the clock.
+// Initial-exec, as the library is loaded with the program: the clock's own instructions are
+// counted with the stage that reads it, and are kept few.
+__attribute__((tls_model("initial-exec"))) thread_local long long step_ns = 0;
 
-long long thread_step() {
-    if (step_ns == kUnknown) {
-        step_ns = gettid() == getpid() ? kStepNs : 0;
-    }
-    return step_ns;
+__attribute__((constructor)) void start_on_main_thread() {
+    step_ns = kStepNs;
+}
+
+// The other clocks, the system's own; out of the way of the steady clock's reads.
+[[gnu::noinline]] int system_clock(clockid_t clock, timespec* time) noexcept {
+    using ClockGettime = int (*)(clockid_t, timespec*);
+    static const auto kSystemClock =
+        reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
+    return kSystemClock(clock, time);
 }
 
 } // namespace
@@ -48,15 +51,12 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept {
     if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_RAW ||
         clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_BOOTTIME) {
         // Only the main thread writes the time; valgrind runs one thread at a time.
-        if (const long long step = thread_step(); step != 0) {
-            now_ns += step;
+        if (step_ns != 0) {
+            now_ns += step_ns;
         }
         time->tv_sec = static_cast<time_t>(now_ns / kNsPerSecond);
         time->tv_nsec = static_cast<long>(now_ns % kNsPerSecond);
         return 0;
     }
-    using ClockGettime = int (*)(clockid_t, timespec*);
-    static const auto kSystemClock =
-        reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
-    return kSystemClock(clock, time);
+    return system_clock(clock, time);
 }
