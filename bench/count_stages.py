@@ -45,7 +45,8 @@ STAGES = ("load", "scan", "generate", "window", "window_log")
 EVENTS = ("Ir", "Dr", "Dw")
 GENERATE_FUNCTION = "korvath::Generation::Generuj_Numery("
 # The allowed growth of a stage's instructions, in percent. Repeated runs of one build agree to
-# within 0.001 %, from any folder, in any locale and environment; see README, "Performance".
+# within 0.02 % (window_log, the widest; load to the instruction), from any folder, in any locale
+# and environment, on a busy machine; see docs/performance.md, "Why the counts repeat".
 THRESHOLD = 2.0
 # The one environment valgrind and the driver see, whoever starts the check (the preloaded clock
 # and pool are added to it).
