@@ -13,13 +13,30 @@
 // once on the thread that hands them over, in order: the painting's own instructions are counted,
 // the same in every run, and no thread's.
 //
-// Qt Gui calls QThreadPool::start(std::function) of Qt Core through its table of imports, so it
-// finds the definition preloaded here; Qt Core's own calls of it stay within Qt Core.
+// Qt Gui calls QThreadPool::start of Qt Core through its table of imports, so it finds the
+// definition preloaded here; Qt Core's own calls of it stay within Qt Core. Up to Qt 6.5 the
+// painting calls the overload that takes a std::function; from Qt 6.6 on, that one is gone and a
+// template in the header wraps the task in a QRunnable for the other.
+#include <QRunnable>
 #include <QThreadPool>
+#include <QtGlobal>
 
 #include <functional>
 #include <utility>
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
 void QThreadPool::start(std::function<void()> task, int /*priority*/) {
     std::move(task)();
 }
+#else
+void QThreadPool::start(QRunnable* task, int /*priority*/) {
+    if (task == nullptr) {
+        return;
+    }
+    const bool delete_after = task->autoDelete();
+    task->run();
+    if (delete_after) {
+        delete task;
+    }
+}
+#endif
