@@ -14,17 +14,25 @@
 #include "sample_data.h"
 #include "silent_boxes.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTimer>
 
 #include <valgrind/callgrind.h>
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -41,6 +49,58 @@ struct StageRun {
 
 // Ten times the log lines of a window run, as the full case writes them.
 constexpr int kLogCaseFactor = 10;
+
+// The save dialog, made as the window is first shown, lists its folder on a thread of its own;
+// the window's thread takes the listing in (the entries' icons looked up, the model filled) when
+// it next looks at its queue after that thread is done, which is before the window stage in one
+// run and inside it in another, as the system schedules the threads. The driver waits for it
+// here, with the steady clock held (bench/steady_clock.cpp), so that the wait takes none of the
+// window's time however long it lasts: the listing has arrived and the dialog's model has stayed
+// still for kQuietRounds looks at the queue kRoundPause apart.
+constexpr int kQuietRounds = 10;
+constexpr std::chrono::milliseconds kRoundPause{10};
+constexpr int kMostRounds = 6000;
+
+void settle_save_dialog(const TForm1& form) {
+    using Hold = void (*)(int);
+    // Absent when the driver runs on the processor without the preloaded clock.
+    const auto hold = reinterpret_cast<Hold>(dlsym(RTLD_DEFAULT, "korvath_steady_clock_hold"));
+    auto* const model = form.SaveDialog1->findChild<QFileSystemModel*>();
+    if (model == nullptr) {
+        throw std::runtime_error("the save dialog has no folder model");
+    }
+    bool loaded = false;
+    int quiet = 0;
+    const auto busy = [&quiet] { quiet = 0; };
+    const QMetaObject::Connection connections[] = {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                         [&loaded, &quiet] {
+                             loaded = true;
+                             quiet = 0;
+                         }),
+        QObject::connect(model, &QAbstractItemModel::dataChanged, busy),
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, busy),
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, busy),
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, busy),
+    };
+    if (hold != nullptr) {
+        hold(1);
+    }
+    for (int round = 0; !loaded || quiet < kQuietRounds; ++round) {
+        if (round == kMostRounds) {
+            throw std::runtime_error("the save dialog's folder listing did not arrive");
+        }
+        std::this_thread::sleep_for(kRoundPause);
+        ++quiet;
+        QCoreApplication::processEvents();
+    }
+    if (hold != nullptr) {
+        hold(0);
+    }
+    for (const auto& connection : connections) {
+        QObject::disconnect(connection);
+    }
+}
 
 // Both stages as the program runs them: the table into a fresh table, then the plan scan with
 // "only matched" on. Only what lies between the marks is counted.
@@ -65,6 +125,7 @@ StageRun run_stages(const fs::path& folder, Begin begin, End end) {
     TForm1 form(*table, folder);
     form.AutoRun->stop();
     form.show();
+    settle_save_dialog(form);
     QCoreApplication::processEvents();
     begin();
     form.run_handler([&form] { form.Button1Click(); });

@@ -14,9 +14,13 @@ The stages, on the sample generator's medium-size data (korvath_count_stages):
             view's cost per line, shown as instructions a line
 
 The window's pacing reads the clock, so the driver runs with a clock that advances by a fixed
-step at each read (bench/steady_clock.cpp): the same pacing in every run, whatever valgrind's
-speed. The window's cost is reported as its ratio to scan plus generate (the goal: at most
-WINDOW_GOAL); only the growth against the baseline fails the check.
+step at each of the main thread's reads (bench/steady_clock.cpp): the same pacing in every run,
+whatever valgrind's speed. What Qt does on threads of its own is kept out of the counts: its
+painting's thread pool runs on the calling thread (bench/serial_pool.cpp, preloaded with the
+clock), and the driver waits, the clock held, for the save dialog's folder listing before it
+counts. QT_HASH_SEED=0 gives Qt's hash tables the same layout in every run. The window's cost is
+reported as its ratio to scan plus generate (the goal: at most WINDOW_GOAL); only the growth
+against the baseline fails the check.
 
 Fails (exit 1) when a stage executes more instructions than the baseline allows, naming the stage
 and both counts. Data reads and writes are shown for information only.
@@ -41,11 +45,13 @@ STAGES = ("load", "scan", "generate", "window", "window_log")
 EVENTS = ("Ir", "Dr", "Dw")
 GENERATE_FUNCTION = "korvath::Generation::Generuj_Numery("
 # The allowed growth of a stage's instructions, in percent. Repeated runs of one build agree to
-# within 0.001 %, from any folder, in any locale and environment; see README, "Performance".
+# within 0.02 % (window_log, the widest; load to the instruction), from any folder, in any locale
+# and environment, on a busy machine; see docs/performance.md, "Why the counts repeat".
 THRESHOLD = 2.0
-# The one environment valgrind and the driver see, whoever starts the check (the steady clock is
-# added to it).
-ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "QT_QPA_PLATFORM": "offscreen"}
+# The one environment valgrind and the driver see, whoever starts the check (the preloaded clock
+# and pool are added to it).
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "QT_QPA_PLATFORM": "offscreen",
+               "QT_HASH_SEED": "0"}
 # The window stage's instructions over those of scan plus generate that the window should keep to.
 WINDOW_GOAL = 1.25
 
@@ -128,11 +134,11 @@ def read_dump(path):
     return trigger, events, totals, generate, generate_calls
 
 
-def measure(binary, clock):
+def measure(binary, preload):
     """Counts per stage: {stage: {event: count}}, and the driver's description of the case."""
     with tempfile.TemporaryDirectory(prefix="korvath-counts-") as work:
         # The window's settings and caches, which it should not write, would go here.
-        environment = dict(ENVIRONMENT, LD_PRELOAD=str(clock), HOME=work,
+        environment = dict(ENVIRONMENT, LD_PRELOAD=str(preload), HOME=work,
                            XDG_RUNTIME_DIR=work)
         # The driver gets a relative folder name, so no path of this machine reaches the counts.
         command = [
@@ -222,14 +228,14 @@ def main():
                                stdout=subprocess.DEVNULL)
             subprocess.run(
                 ["cmake", "--build", str(build), "-j", "2", "--target", "korvath_count_stages",
-                 "korvath_steady_clock"],
+                 "korvath_count_preload"],
                 check=True, stdout=subprocess.DEVNULL)
         binary = build / "bench" / "korvath_count_stages"
-        clock = build / "bench" / "libkorvath_steady_clock.so"
-        for needed in (binary, clock):
+        preload = build / "bench" / "libkorvath_count_preload.so"
+        for needed in (binary, preload):
             if not needed.exists():
                 raise Failure(f"{needed} is missing: build the release preset first")
-        counts, case, generate_calls = measure(binary.resolve(), clock.resolve())
+        counts, case, generate_calls = measure(binary.resolve(), preload.resolve())
         versions = tool_versions(build)
         print("case: " + ", ".join(case.splitlines())
               + f", {generate_calls} calls of Generuj_Numery")
