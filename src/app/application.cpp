@@ -2,6 +2,7 @@
 
 #include "app/AOknoGl.h"
 #include "app/box_presenter.h"
+#include "app/log/log_accessible.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
 #include "platform/executable.h"
@@ -81,6 +82,8 @@ QString load_qt_polish(QApplication& app, const std::filesystem::path& program_f
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
     QApplication::setApplicationName(kApplicationTitle);
+    // Screen readers read the log box through its own interface.
+    install_log_accessible();
     const std::filesystem::path program_folder = platform::executable_folder();
     load_qt_polish(app, program_folder);
     startup_mark("translations");

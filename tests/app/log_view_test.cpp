@@ -1,7 +1,8 @@
 // The run log's box alone, as a user's fingers and a screen reader meet it: keys on wrapped rows
 // in a scrolled view, the mouse, the wheel and the scroll bar by screen rows, the keyboard's
 // context menu, the caret's blink, and the accessibility events of a caret move.
-#include "app/log_view.h"
+#include "app/log/log_accessible.h"
+#include "app/log/log_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -62,8 +63,8 @@ struct Box {
 struct Rows {
     explicit Rows(const LogView& view) {
         qsizetype start = 0;
-        for (qsizetype line = 0; line < view.line_count(); ++line) {
-            QTextLayout layout(view.line(line), view.font());
+        for (qsizetype line = 0; line < view.text().line_count(); ++line) {
+            QTextLayout layout(view.text().line(line), view.font());
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout.setTextOption(option);
@@ -77,7 +78,7 @@ struct Rows {
             layout.endLayout();
             line_starts.push_back(start);
             rows.push_back(spans);
-            start += view.line(line).size() + 1;
+            start += view.text().line(line).size() + 1;
         }
     }
     // "line:row:index": a row ("last" for a line's last), an index within it ("end", "end-1").
@@ -127,6 +128,8 @@ class TestLogView : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { korvath::app::install_log_accessible(); }
+
     // A key on a wrapped line in a view scrolled down: where the caret and the anchor land, and
     // that the caret is drawn inside the box on the row it stands on.
     void keys_data() {
@@ -188,11 +191,11 @@ private slots:
         view.verticalScrollBar()->setValue(8);
         QApplication::processEvents();
         const qsizetype start = rows.offset(caret);
-        view.select(anchor.isEmpty() ? start : rows.offset(anchor), start);
+        view.caret().select(anchor.isEmpty() ? start : rows.offset(anchor), start);
 
         QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(view.caret_offset(), rows.offset(caret_after));
-        QCOMPARE(view.anchor_offset(),
+        QCOMPARE(view.caret().caret_offset(), rows.offset(caret_after));
+        QCOMPARE(view.caret().anchor_offset(),
                  rows.offset(anchor_after.isEmpty() ? caret_after : anchor_after));
         const QRect drawn = view.caret_rect();
         QVERIFY2(view.viewport()->rect().contains(drawn),
@@ -263,11 +266,11 @@ private slots:
             const QPoint held =
                 below ? QPoint(area->width() - 1, area->height() + 10) : QPoint(0, -10);
             QTest::mouseMove(area, held);
-            QTRY_COMPARE_WITH_TIMEOUT(view.caret_offset(), rows.offset(caret_after), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.caret().caret_offset(), rows.offset(caret_after), 20000);
             QTest::mouseRelease(area, Qt::LeftButton, {}, held);
         }
-        QCOMPARE(view.caret_offset(), rows.offset(caret_after));
-        QCOMPARE(view.anchor_offset(), rows.offset(anchor_after));
+        QCOMPARE(view.caret().caret_offset(), rows.offset(caret_after));
+        QCOMPARE(view.caret().anchor_offset(), rows.offset(anchor_after));
         QVERIFY(view.viewport()->rect().contains(view.caret_rect()));
     }
 
@@ -297,7 +300,7 @@ private slots:
         LogView& view = *box.view;
         QScrollBar* bar = view.verticalScrollBar();
         bar->setValue(0);
-        view.select(0, 0);
+        view.caret().select(0, 0);
         QApplication::processEvents();
         const Rows model(view);
         QVERIFY(model.rows[0].size() > 1);
@@ -325,7 +328,7 @@ private slots:
             wheel({}, {0, -120}, Qt::ShiftModifier);
         } else {
             QTest::keyClick(&view, Qt::Key_PageDown);
-            QCOMPARE(view.caret_offset(), model.all[static_cast<std::size_t>(page)]);
+            QCOMPARE(view.caret().caret_offset(), model.all[static_cast<std::size_t>(page)]);
         }
         QApplication::processEvents();
         QCOMPARE(bar->value(), expected);
@@ -345,7 +348,7 @@ private slots:
         const Rows model(view);
         QVERIFY(model.rows[1].size() >
                 static_cast<std::size_t>(view.verticalScrollBar()->pageStep()));
-        QVERIFY(!view.character_rect(view.character_count() - 1).isEmpty());
+        QVERIFY(!view.character_rect(view.text().character_count() - 1).isEmpty());
         QScrollBar* bar = view.verticalScrollBar();
         QCOMPARE(bar->maximum() + bar->pageStep(), static_cast<int>(model.all.size()));
         QTRY_COMPARE(bar->value(), bar->maximum());
@@ -384,7 +387,7 @@ private slots:
         // The rows of lines not yet laid out are estimated, so the range is checked by what it
         // shows: the end.
         QTRY_COMPARE(bar->value(), bar->maximum());
-        QVERIFY(!view.character_rect(view.character_count() - 1).isEmpty());
+        QVERIFY(!view.character_rect(view.text().character_count() - 1).isEmpty());
 
         follow(2);
         QApplication::processEvents();
@@ -422,7 +425,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&box.window));
         view.setFocus();
         const Rows rows(view);
-        view.select(rows.offset(QStringLiteral("10:1:3")), rows.offset(QStringLiteral("10:1:3")));
+        view.caret().select(rows.offset(QStringLiteral("10:1:3")),
+                            rows.offset(QStringLiteral("10:1:3")));
         QApplication::processEvents();
         const QRect caret(view.viewport()->mapToGlobal(view.caret_rect().topLeft()),
                           view.caret_rect().size());
@@ -483,7 +487,8 @@ private slots:
         QVERIFY(box.ok);
         LogView& view = *box.view;
         const Rows rows(view);
-        view.select(rows.offset(QStringLiteral("11:0:4")), rows.offset(QStringLiteral("11:0:4")));
+        view.caret().select(rows.offset(QStringLiteral("11:0:4")),
+                            rows.offset(QStringLiteral("11:0:4")));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(face != nullptr && face->textInterface() != nullptr);
         QAccessibleTextInterface* text = face->textInterface();
@@ -495,7 +500,7 @@ private slots:
         };
         const auto row_text = [&](std::size_t row) {
             const auto [row_start, length] = rows.rows[11][row];
-            return view.line(11).mid(row_start, length);
+            return view.text().line(11).mid(row_start, length);
         };
         QCOMPARE(line_at_caret(), row_text(0));
 

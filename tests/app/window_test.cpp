@@ -110,7 +110,7 @@ private slots:
 
         QCOMPARE(form.windowTitle(), kCaption);
         QCOMPARE(form.Dziennik.lines(), kStartLines);
-        QCOMPARE(form.Memo1->plain_text(), kStartLines.join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), kStartLines.join('\n'));
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
         QVERIFY(form.CheckBox1->isChecked());
@@ -300,7 +300,7 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
-        form.Memo1->select_all();
+        form.Memo1->caret().select_all();
         QVERIFY(draws(form.Memo1->viewport(), QColor(38, 90, 114)));
     }
 
@@ -366,17 +366,17 @@ private slots:
         const QStringList& lines = form.Dziennik.lines();
         const auto copied = [&log] {
             QGuiApplication::clipboard()->clear();
-            log.copy();
+            log.caret().copy();
             return QGuiApplication::clipboard()->text();
         };
-        log.select_all();
+        log.caret().select_all();
         QCOMPARE(copied(), lines.join(QLatin1Char('\n')));
 
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         log.setFocus();
         QTest::keyClick(&log, Qt::Key_Home, Qt::ControlModifier);
-        QVERIFY(!log.has_selection());
+        QVERIFY(!log.caret().has_selection());
         QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(copied(), lines[0] + QLatin1Char('\n'));
         QTest::keyClick(&log, Qt::Key_End, Qt::ShiftModifier);
@@ -394,9 +394,9 @@ private slots:
         QTest::mousePress(area, Qt::LeftButton, {}, from);
         QTest::mouseMove(area, to);
         QTest::mouseRelease(area, Qt::LeftButton, {}, to);
-        QCOMPARE(log.selected_text(), lines[0] + QLatin1Char('\n') + lines[1]);
+        QCOMPARE(log.caret().selected_text(), lines[0] + QLatin1Char('\n') + lines[1]);
         QTest::mouseClick(area, Qt::LeftButton, {}, from);
-        QVERIFY(!log.has_selection());
+        QVERIFY(!log.caret().has_selection());
     }
 
     // What a screen reader reads of the log: a read-only text of many lines, read line by line
@@ -438,7 +438,7 @@ private slots:
                  QStringLiteral("W"));
 
         text->setSelection(0, second, second + 8);
-        QCOMPARE(form.Memo1->selected_text(), QStringLiteral("Wczytuję"));
+        QCOMPARE(form.Memo1->caret().selected_text(), QStringLiteral("Wczytuję"));
         QCOMPARE(text->selectionCount(), 1);
         QCOMPARE(text->cursorPosition(), second + 8);
         QCOMPARE(
@@ -656,7 +656,7 @@ private slots:
             VERIFY_FOUND(line, QStringLiteral("the text line of ComboBox1"));
             menu.reset(line->createStandardContextMenu());
         } else {
-            menu.reset(form.Memo1->create_context_menu());
+            menu.reset(form.Memo1->caret().create_context_menu(form.Memo1));
         }
         // Qt makes no menu for a box whose text can be neither selected nor edited.
         VERIFY_FOUND(menu.get(), QStringLiteral("the context menu of ") +
@@ -686,7 +686,7 @@ private slots:
         QVERIFY(!form.AutoRun->isActive());
         QVERIFY(boxes.boxes.empty());
         // The view has caught up once the handler ended.
-        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), form.Dziennik.lines().join('\n'));
     }
 
     void missing_mcdb_notice_then_ready() {
@@ -961,17 +961,17 @@ private slots:
             QVERIFY(!form.Dziennik.view_behind());
             form.append_log(u"ostatnia");
         });
-        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), form.Dziennik.lines().join('\n'));
         auto* bar = form.Memo1->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
         // The caret follows the newest line; a selection the user holds stays where it is.
-        QCOMPARE(form.Memo1->caret_offset(), form.Memo1->character_count());
-        QVERIFY(!form.Memo1->has_selection());
-        form.Memo1->select(0, 5);
+        QCOMPARE(form.Memo1->caret().caret_offset(), form.Memo1->text().character_count());
+        QVERIFY(!form.Memo1->caret().has_selection());
+        form.Memo1->caret().select(0, 5);
         form.run_handler([&] { form.append_log(u"po zaznaczeniu"); });
-        QCOMPARE(form.Memo1->anchor_offset(), 0);
-        QCOMPARE(form.Memo1->caret_offset(), 5);
+        QCOMPARE(form.Memo1->caret().anchor_offset(), 0);
+        QCOMPARE(form.Memo1->caret().caret_offset(), 5);
     }
 
     void long_line_wraps_but_stays_one_line() {
@@ -982,9 +982,9 @@ private slots:
         const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
         form.run_handler([&] { form.append_log(long_line.toStdU16String()); });
         QCOMPARE(form.Dziennik.lines().size(), 3);
-        QCOMPARE(form.Memo1->line_count(), 3);
-        QVERIFY(form.Memo1->row_count(2) > 1);
-        QCOMPARE(form.Memo1->row_count(1), 1);
+        QCOMPARE(form.Memo1->text().line_count(), 3);
+        QVERIFY(form.Memo1->layout().row_count(2) > 1);
+        QCOMPARE(form.Memo1->layout().row_count(1), 1);
     }
 
     void style_lookup_ignores_letter_case_data() {
