@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
@@ -220,6 +221,9 @@ private slots:
         };
         row("double-click", "10:0:2", "", "10:0:8", "10:0:0");
         row("double-click and drag", "10:0:2", "10:0:10", "10:0:11", "10:0:0");
+        row("double-click and drag back", "10:0:15", "10:0:2", "10:0:0", "10:0:18");
+        row("triple-click and drag back", "10:0:2", "9:0:2", "9:0:0", "11:0:0");
+        row("drag back", "10:0:10", "10:0:3", "10:0:3", "10:0:10");
         row("triple-click", "10:0:2", "", "11:0:0", "10:0:0");
         row("shift-click", "8:0:2", "10:0:3", "10:0:3", "8:0:2");
         row("drag held below", "8:0:2", "below", "29:0:end", "8:0:2");
@@ -250,11 +254,24 @@ private slots:
                 QTest::mouseMove(area, point_at(view, rows.offset(to)));
             }
             QTest::mouseRelease(area, Qt::LeftButton, {}, start);
-        } else if (action == QLatin1String("triple-click")) {
+        } else if (action.startsWith(QLatin1String("triple-click"))) {
             QTest::mouseClick(area, Qt::LeftButton, {}, start);
             QTest::mouseDClick(area, Qt::LeftButton, {}, start);
             QTest::mouseRelease(area, Qt::LeftButton, {}, start);
-            QTest::mouseClick(area, Qt::LeftButton, {}, start);
+            if (to.isEmpty()) {
+                QTest::mouseClick(area, Qt::LeftButton, {}, start);
+            } else {
+                // The line selected shows the caret after it: the point is found after the press.
+                QTest::mousePress(area, Qt::LeftButton, {}, start);
+                const QPoint end = point_at(view, rows.offset(to));
+                QTest::mouseMove(area, end);
+                QTest::mouseRelease(area, Qt::LeftButton, {}, end);
+            }
+        } else if (action == QLatin1String("drag back")) {
+            const QPoint end = point_at(view, rows.offset(to));
+            QTest::mousePress(area, Qt::LeftButton, {}, start);
+            QTest::mouseMove(area, end);
+            QTest::mouseRelease(area, Qt::LeftButton, {}, end);
         } else if (action == QLatin1String("shift-click")) {
             QTest::mouseClick(area, Qt::LeftButton, {}, start);
             QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier,
@@ -282,6 +299,7 @@ private slots:
         QTest::addColumn<int>("rows"); // -1: the system's wheel rows, -2: a page
         QTest::newRow("wheel notch") << QStringLiteral("wheel") << -1;
         QTest::newRow("touchpad pixels") << QStringLiteral("pixels") << 2;
+        QTest::newRow("touchpad steps smaller than a row") << QStringLiteral("small pixels") << 1;
         QTest::newRow("scroll bar arrow") << QStringLiteral("arrow") << 1;
         QTest::newRow("scroll bar trough") << QStringLiteral("trough") << -2;
         QTest::newRow("Shift+wheel") << QStringLiteral("shift wheel") << -2;
@@ -320,6 +338,14 @@ private slots:
             wheel({}, {0, -120}, Qt::NoModifier);
         } else if (action == QLatin1String("pixels")) {
             wheel({0, -(2 * view.fontMetrics().height() + 3)}, {}, Qt::NoModifier);
+        } else if (action == QLatin1String("small pixels")) {
+            // Three steps of a third of a row and a pixel: the first alone moves nothing, the
+            // three together a row.
+            const int step = view.fontMetrics().height() / 3 + 1;
+            wheel({0, -step}, {}, Qt::NoModifier);
+            QCOMPARE(bar->value(), 0);
+            wheel({0, -step}, {}, Qt::NoModifier);
+            wheel({0, -step}, {}, Qt::NoModifier);
         } else if (action == QLatin1String("arrow")) {
             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         } else if (action == QLatin1String("trough")) {
@@ -453,6 +479,169 @@ private slots:
                                 .arg(place.y())
                                 .arg(caret.center().x())
                                 .arg(caret.center().y())));
+    }
+
+    // Keys pressed one after another: where the caret and the anchor end, the caret drawn on
+    // its row inside the box after every key.
+    void key_sequences_data() {
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("caret_after");
+        QTest::addColumn<QString>("anchor_after");
+        const auto row = [](const char* name, const char* caret, const char* keys,
+                            const char* caret_after, const char* anchor_after) {
+            QTest::newRow(name) << QString::fromLatin1(caret) << QString::fromLatin1(keys)
+                                << QString::fromLatin1(caret_after)
+                                << QString::fromLatin1(anchor_after);
+        };
+        row("Down thrice, Up thrice", "10:0:4", "Down Down Down Up Up Up", "10:0:4", "10:0:4");
+        row("Down over wrapped rows", "11:0:4", "Down Down", "11:2:4", "11:2:4");
+        row("Right past a line's end and back", "0:0:end-1", "Right Right Left Left", "0:0:end-1",
+            "0:0:end-1");
+        row("Right over a combining mark and a pair", "12:0:0", "Right Right Right", "12:0:5",
+            "12:0:5");
+        row("Shift+Down twice, Shift+Up", "11:0:4", "Shift+Down Shift+Down Shift+Up", "11:1:4",
+            "11:0:4");
+        row("Shift+Right twice, Left", "0:0:2", "Shift+Right Shift+Right Left", "0:0:2", "0:0:2");
+        row("End, Home, End on a wrapped row", "10:1:3", "End Home End", "10:1:end-1",
+            "10:1:end-1");
+        row("PgDn, PgUp", "0:0:3", "PgDn PgUp", "0:0:3", "0:0:3");
+        row("Ctrl+Right thrice", "10:0:0", "Ctrl+Right Ctrl+Right Ctrl+Right", "10:0:19",
+            "10:0:19");
+    }
+    void key_sequences() {
+        QFETCH(QString, caret);
+        QFETCH(QString, keys);
+        QFETCH(QString, caret_after);
+        QFETCH(QString, anchor_after);
+        Box box(fixture_lines());
+        QVERIFY(box.ok);
+        LogView& view = *box.view;
+        const Rows rows(view);
+        view.verticalScrollBar()->setValue(8);
+        QApplication::processEvents();
+        view.caret().select(rows.offset(caret), rows.offset(caret));
+        for (const QString& name : keys.split(QLatin1Char(' '))) {
+            const QKeySequence key(name == QLatin1String("PgDn")   ? QStringLiteral("PgDown")
+                                   : name == QLatin1String("PgUp") ? QStringLiteral("PgUp")
+                                                                   : name);
+            QTest::keyClick(&view, key[0].key(), key[0].keyboardModifiers());
+            const QRect drawn = view.caret_rect();
+            QVERIFY2(view.viewport()->rect().contains(drawn), qPrintable(name));
+        }
+        QCOMPARE(view.caret().caret_offset(), rows.offset(caret_after));
+        QCOMPARE(view.caret().anchor_offset(), rows.offset(anchor_after));
+        QCOMPARE(view.caret_rect().top(), view.character_rect(rows.row_start(caret_after)).top());
+    }
+
+    // The box drawn with the focus and without it: the text and the selection both times, the
+    // caret (in its blink) only with the focus.
+    void drawn_focused_and_not() {
+        if (QGuiApplication::styleHints()->cursorFlashTime() <= 0) {
+            QSKIP("the system's caret does not blink");
+        }
+        Box box(fixture_lines());
+        QVERIFY(box.ok);
+        LogView& view = *box.view;
+        box.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box.window));
+        view.setFocus();
+        const Rows rows(view);
+        const QColor text = view.palette().color(QPalette::Text);
+        const QColor highlight = view.palette().color(QPalette::Highlight);
+        const auto caret_drawn = [&view, &text] {
+            const QRect caret = view.caret_rect();
+            return !caret.isEmpty() &&
+                   view.viewport()->grab().toImage().pixelColor(caret.center()) == text;
+        };
+        const auto colours = [&view] {
+            const QImage image = view.viewport()->grab().toImage();
+            QSet<QRgb> seen;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    seen.insert(image.pixel(x, y));
+                }
+            }
+            return seen;
+        };
+        // The caret at the end of the last line, then within a shown line's text.
+        view.scroll_to_end();
+        QTRY_VERIFY(caret_drawn());
+        const qsizetype inside = rows.offset(QStringLiteral("29:0:3"));
+        view.caret().select(inside - 2, inside);
+        QTRY_VERIFY(caret_drawn());
+        QTRY_VERIFY(!caret_drawn());
+        QVERIFY(colours().contains(highlight.rgb()));
+        QVERIFY(colours().contains(text.rgb()));
+
+        view.clearFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!caret_drawn());
+            QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() / 2);
+        }
+        QVERIFY(colours().contains(highlight.rgb()));
+        QVERIFY(colours().contains(text.rgb()));
+    }
+
+    // Read by a screen reader piece after piece, forward and back, at each boundary: never a
+    // piece that splits a letter from its combining mark or a surrogate pair, and the pieces
+    // joined again are the text.
+    void screen_reader_pieces_keep_graphemes_data() {
+        QTest::addColumn<int>("boundary");
+        QTest::newRow("characters") << static_cast<int>(QAccessible::CharBoundary);
+        QTest::newRow("words") << static_cast<int>(QAccessible::WordBoundary);
+        QTest::newRow("lines") << static_cast<int>(QAccessible::LineBoundary);
+        QTest::newRow("sentences") << static_cast<int>(QAccessible::SentenceBoundary);
+        QTest::newRow("paragraphs") << static_cast<int>(QAccessible::ParagraphBoundary);
+    }
+    void screen_reader_pieces_keep_graphemes() {
+        QFETCH(int, boundary);
+        const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+        const QString letters = QStringLiteral("ae\u0301\U0001F600b");
+        Box box({QStringLiteral("Wiersz"), letters, letters + QLatin1Char(' ') + letters});
+        QVERIFY(box.ok);
+        LogView& view = *box.view;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(face != nullptr && face->textInterface() != nullptr);
+        QAccessibleTextInterface* reader = face->textInterface();
+        const QString all = view.text().plain_text();
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, all);
+        const auto whole = [&graphemes](int offset) {
+            graphemes.setPosition(offset);
+            return graphemes.isAtBoundary();
+        };
+        const int first = static_cast<int>(view.text().offset_of({1, 0}));
+        int start = -1;
+        int end = -1;
+        QString forward = reader->textAtOffset(first, type, &start, &end);
+        QVERIFY(whole(start) && whole(end));
+        const int forward_start = start;
+        while (true) {
+            const QString piece = reader->textAfterOffset(start, type, &start, &end);
+            if (start < 0) {
+                break;
+            }
+            QVERIFY2(whole(start) && whole(end),
+                     qPrintable(QStringLiteral("%1-%2").arg(start).arg(end)));
+            QCOMPARE(piece, all.mid(start, end - start));
+            forward += piece;
+        }
+        QCOMPARE(forward, all.mid(forward_start));
+        const int last = static_cast<int>(all.size()) - 1;
+        QString backward = reader->textAtOffset(last, type, &start, &end);
+        const int backward_end = end;
+        while (true) {
+            const QString piece = reader->textBeforeOffset(start, type, &start, &end);
+            if (start < 0) {
+                break;
+            }
+            QVERIFY2(whole(start) && whole(end),
+                     qPrintable(QStringLiteral("%1-%2").arg(start).arg(end)));
+            QCOMPARE(piece, all.mid(start, end - start));
+            backward.prepend(piece);
+        }
+        QCOMPARE(backward, all.left(backward_end));
     }
 
     // Focused, the caret blinks; an empty box shows it too.

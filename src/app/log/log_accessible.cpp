@@ -153,10 +153,15 @@ private:
         const auto [line_start, line_end] = text.line_span(at.line);
         switch (boundary) {
         case QAccessible::CharBoundary: {
+            // From inside a grapheme (a combining mark, a surrogate pair's second half), the
+            // whole grapheme: reading back by characters lands there.
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
             finder.setPosition(at.column);
+            const qsizetype start = finder.isAtBoundary() ? at.column : finder.toPreviousBoundary();
+            finder.setPosition(at.column);
             const qsizetype next = finder.toNextBoundary();
-            span = {offset, next < 0 ? std::min(count, offset + 1) : line_start + next};
+            span = {line_start + std::max<qsizetype>(0, start),
+                    next < 0 ? std::min(count, offset + 1) : line_start + next};
             return true;
         }
         case QAccessible::WordBoundary:
