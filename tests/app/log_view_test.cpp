@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -42,6 +43,13 @@ QStringList fixture_lines() {
     return lines;
 }
 
+// The first lines of a run, and the size of the box in the main window.
+QStringList start_lines() {
+    return {QStringLiteral("Uruhomiono program: Korvath - by Quillmark Lunnvik - 2.0.2"),
+            QStringLiteral("Wczytuję bazę pomocniczą. Może to potrwać kilka minut...")};
+}
+constexpr QSize kMemoSize(721, 281);
+
 // The box in a window of its own, shown, with the lines added.
 struct Box {
     explicit Box(const QStringList& lines, QSize size = {260, 124}) {
@@ -53,6 +61,13 @@ struct Box {
         view->append_lines(lines);
         view->setFocus();
         QApplication::processEvents();
+    }
+    // The box's window made active and the box given the focus, as a click on it would.
+    bool activate() {
+        window.activateWindow();
+        const bool active = QTest::qWaitForWindowActive(&window);
+        view->setFocus();
+        return active;
     }
     QWidget window;
     LogView* view = nullptr;
@@ -177,16 +192,14 @@ private slots:
         row("Ctrl+A selects all", "5:0:1", "", Qt::Key_A, ctrl, "29:0:end", "0:0:0");
     }
     void keys() {
-        QFETCH(QString, caret);
-        QFETCH(QString, anchor);
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(QString, caret_after);
-        QFETCH(QString, anchor_after);
         Box box(fixture_lines());
         QVERIFY(box.ok);
         LogView& view = *box.view;
         const Rows rows(view);
+        QFETCH(QString, caret);
+        QFETCH(QString, anchor);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QVERIFY2(rows.rows[10].size() > 2 && rows.rows[11].size() > 2, "lines 10 and 11 wrap");
         // Scrolled down, with the wrapped lines in the box.
         view.verticalScrollBar()->setValue(8);
@@ -195,6 +208,8 @@ private slots:
         view.caret().select(anchor.isEmpty() ? start : rows.offset(anchor), start);
 
         QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QFETCH(QString, caret_after);
+        QFETCH(QString, anchor_after);
         QCOMPARE(view.caret().caret_offset(), rows.offset(caret_after));
         QCOMPARE(view.caret().anchor_offset(),
                  rows.offset(anchor_after.isEmpty() ? caret_after : anchor_after));
@@ -447,9 +462,7 @@ private slots:
         Box box(fixture_lines());
         QVERIFY(box.ok);
         LogView& view = *box.view;
-        box.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box.window));
-        view.setFocus();
+        QVERIFY(box.activate());
         const Rows rows(view);
         view.caret().select(rows.offset(QStringLiteral("10:1:3")),
                             rows.offset(QStringLiteral("10:1:3")));
@@ -484,40 +497,37 @@ private slots:
     // Keys pressed one after another: where the caret and the anchor end, the caret drawn on
     // its row inside the box after every key.
     void key_sequences_data() {
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("caret_after");
-        QTest::addColumn<QString>("anchor_after");
-        const auto row = [](const char* name, const char* caret, const char* keys,
-                            const char* caret_after, const char* anchor_after) {
-            QTest::newRow(name) << QString::fromLatin1(caret) << QString::fromLatin1(keys)
-                                << QString::fromLatin1(caret_after)
-                                << QString::fromLatin1(anchor_after);
+        for (const char* column : {"caret", "keys", "caret_after", "anchor_after"}) {
+            QTest::addColumn<QString>(column);
+        }
+        const auto row = [](const char* name, std::initializer_list<const char*> texts) {
+            QTestData& data = QTest::newRow(name);
+            for (const char* text : texts) {
+                data << QString::fromLatin1(text);
+            }
         };
-        row("Down thrice, Up thrice", "10:0:4", "Down Down Down Up Up Up", "10:0:4", "10:0:4");
-        row("Down over wrapped rows", "11:0:4", "Down Down", "11:2:4", "11:2:4");
-        row("Right past a line's end and back", "0:0:end-1", "Right Right Left Left", "0:0:end-1",
-            "0:0:end-1");
-        row("Right over a combining mark and a pair", "12:0:0", "Right Right Right", "12:0:5",
-            "12:0:5");
-        row("Shift+Down twice, Shift+Up", "11:0:4", "Shift+Down Shift+Down Shift+Up", "11:1:4",
-            "11:0:4");
-        row("Shift+Right twice, Left", "0:0:2", "Shift+Right Shift+Right Left", "0:0:2", "0:0:2");
-        row("End, Home, End on a wrapped row", "10:1:3", "End Home End", "10:1:end-1",
-            "10:1:end-1");
-        row("PgDn, PgUp", "0:0:3", "PgDn PgUp", "0:0:3", "0:0:3");
-        row("Ctrl+Right thrice", "10:0:0", "Ctrl+Right Ctrl+Right Ctrl+Right", "10:0:19",
-            "10:0:19");
+        row("Down thrice, Up thrice", {"10:0:4", "Down Down Down Up Up Up", "10:0:4", "10:0:4"});
+        row("Down over wrapped rows", {"11:0:4", "Down Down", "11:2:4", "11:2:4"});
+        row("Right past a line's end and back",
+            {"0:0:end-1", "Right Right Left Left", "0:0:end-1", "0:0:end-1"});
+        row("Right over a combining mark and a pair",
+            {"12:0:0", "Right Right Right", "12:0:5", "12:0:5"});
+        row("Shift+Down twice, Shift+Up",
+            {"11:0:4", "Shift+Down Shift+Down Shift+Up", "11:1:4", "11:0:4"});
+        row("Shift+Right twice, Left", {"0:0:2", "Shift+Right Shift+Right Left", "0:0:2", "0:0:2"});
+        row("End, Home, End on a wrapped row",
+            {"10:1:3", "End Home End", "10:1:end-1", "10:1:end-1"});
+        row("PgDn, PgUp", {"0:0:3", "PgDn PgUp", "0:0:3", "0:0:3"});
+        row("Ctrl+Right thrice",
+            {"10:0:0", "Ctrl+Right Ctrl+Right Ctrl+Right", "10:0:19", "10:0:19"});
     }
     void key_sequences() {
-        QFETCH(QString, caret);
-        QFETCH(QString, keys);
-        QFETCH(QString, caret_after);
-        QFETCH(QString, anchor_after);
         Box box(fixture_lines());
         QVERIFY(box.ok);
+        const Rows rows(*box.view);
         LogView& view = *box.view;
-        const Rows rows(view);
+        QFETCH(QString, caret);
+        QFETCH(QString, keys);
         view.verticalScrollBar()->setValue(8);
         QApplication::processEvents();
         view.caret().select(rows.offset(caret), rows.offset(caret));
@@ -529,6 +539,8 @@ private slots:
             const QRect drawn = view.caret_rect();
             QVERIFY2(view.viewport()->rect().contains(drawn), qPrintable(name));
         }
+        QFETCH(QString, caret_after);
+        QFETCH(QString, anchor_after);
         QCOMPARE(view.caret().caret_offset(), rows.offset(caret_after));
         QCOMPARE(view.caret().anchor_offset(), rows.offset(anchor_after));
         QCOMPARE(view.caret_rect().top(), view.character_rect(rows.row_start(caret_after)).top());
@@ -543,9 +555,7 @@ private slots:
         Box box(fixture_lines());
         QVERIFY(box.ok);
         LogView& view = *box.view;
-        box.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box.window));
-        view.setFocus();
+        QVERIFY(box.activate());
         const Rows rows(view);
         const QColor text = view.palette().color(QPalette::Text);
         const QColor highlight = view.palette().color(QPalette::Highlight);
@@ -611,37 +621,137 @@ private slots:
             graphemes.setPosition(offset);
             return graphemes.isAtBoundary();
         };
-        const int first = static_cast<int>(view.text().offset_of({1, 0}));
+        // From the piece at an offset, piece after piece until there is none: the pieces
+        // joined.
+        const auto read = [&](int offset, int direction) {
+            int start = -1;
+            int end = -1;
+            QString joined = reader->textAtOffset(offset, type, &start, &end);
+            const int from = direction > 0 ? start : end;
+            bool ok = whole(start) && whole(end);
+            while (ok) {
+                const int at = start;
+                const QString piece = direction > 0
+                                          ? reader->textAfterOffset(at, type, &start, &end)
+                                          : reader->textBeforeOffset(at, type, &start, &end);
+                if (start < 0) {
+                    break;
+                }
+                ok = whole(start) && whole(end) && piece == all.mid(start, end - start);
+                joined = direction > 0 ? joined + piece : piece + joined;
+            }
+            return std::make_tuple(ok, from, joined);
+        };
+        const auto [forward_whole, forward_start, forward] =
+            read(static_cast<int>(view.text().offset_of({1, 0})), 1);
+        QVERIFY(forward_whole);
+        QCOMPARE(forward, all.mid(forward_start));
+        const auto [backward_whole, backward_end, backward] =
+            read(static_cast<int>(all.size()) - 1, -1);
+        QVERIFY(backward_whole);
+        QCOMPARE(backward, all.left(backward_end));
+    }
+
+    // Selected by the keyboard and by the mouse, copied as the lines joined by line feeds.
+    void log_text_selectable_and_copyable() {
+        Box box(start_lines(), kMemoSize);
+        QVERIFY(box.ok);
+        LogView& log = *box.view;
+        QCOMPARE(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(log.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(log.verticalScrollBar()->isVisible());
+        const QStringList& lines = log.text().stored();
+        const auto copied = [&log] {
+            QGuiApplication::clipboard()->clear();
+            log.caret().copy();
+            return QGuiApplication::clipboard()->text();
+        };
+        log.caret().select_all();
+        QCOMPARE(copied(), lines.join(QLatin1Char('\n')));
+
+        QVERIFY(box.activate());
+        QTest::keyClick(&log, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(!log.caret().has_selection());
+        QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(copied(), lines[0] + QLatin1Char('\n'));
+        QTest::keyClick(&log, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(copied(), lines[0] + QLatin1Char('\n') + lines[1]);
+        QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines[0] + QLatin1Char('\n') + lines[1]);
+
+        // From the first character of the first line to past the end of the second.
+        QWidget* area = log.viewport();
+        const QRect first = log.character_rect(0);
+        const QRect second = log.character_rect(lines[0].size() + 1);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && second.top() > first.top());
+        const QPoint from(first.left(), first.center().y());
+        const QPoint to(area->width() - 2, second.center().y());
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+        QCOMPARE(log.caret().selected_text(), lines[0] + QLatin1Char('\n') + lines[1]);
+        QTest::mouseClick(area, Qt::LeftButton, {}, from);
+        QVERIFY(!log.caret().has_selection());
+    }
+
+    // What a screen reader reads of the log: a read-only text of many lines, read line by line
+    // and word by word around its caret, with the selection, and where each character is drawn.
+    void screen_readers_read_the_log() {
+        Box box(start_lines() << QStringLiteral("Kierunek 12: 1000 numerów"), kMemoSize);
+        QVERIFY(box.ok);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box.view);
+        QVERIFY(face != nullptr);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        const QAccessible::State state = face->state();
+        QVERIFY(state.readOnly && state.multiLine && state.selectableText && !state.editable);
+        QAccessibleTextInterface* text = face->textInterface();
+        QVERIFY(text != nullptr);
+
+        const QStringList& lines = box.view->text().stored();
+        QCOMPARE(lines.size(), 3);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QCOMPARE(text->characterCount(), all.size());
+        QCOMPARE(text->text(0, text->characterCount()), all);
+        const int second = int(lines[0].size()) + 1;
+        const QString nl(QLatin1Char('\n'));
         int start = -1;
         int end = -1;
-        QString forward = reader->textAtOffset(first, type, &start, &end);
-        QVERIFY(whole(start) && whole(end));
-        const int forward_start = start;
-        while (true) {
-            const QString piece = reader->textAfterOffset(start, type, &start, &end);
-            if (start < 0) {
-                break;
-            }
-            QVERIFY2(whole(start) && whole(end),
-                     qPrintable(QStringLiteral("%1-%2").arg(start).arg(end)));
-            QCOMPARE(piece, all.mid(start, end - start));
-            forward += piece;
-        }
-        QCOMPARE(forward, all.mid(forward_start));
-        const int last = static_cast<int>(all.size()) - 1;
-        QString backward = reader->textAtOffset(last, type, &start, &end);
-        const int backward_end = end;
-        while (true) {
-            const QString piece = reader->textBeforeOffset(start, type, &start, &end);
-            if (start < 0) {
-                break;
-            }
-            QVERIFY2(whole(start) && whole(end),
-                     qPrintable(QStringLiteral("%1-%2").arg(start).arg(end)));
-            QCOMPARE(piece, all.mid(start, end - start));
-            backward.prepend(piece);
-        }
-        QCOMPARE(backward, all.left(backward_end));
+        QCOMPARE(text->textAtOffset(second + 3, QAccessible::LineBoundary, &start, &end),
+                 lines[1] + nl);
+        QCOMPARE(start, second);
+        QCOMPARE(end, second + int(lines[1].size()) + 1);
+        QCOMPARE(text->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end),
+                 lines[0] + nl);
+        QCOMPARE(text->textAfterOffset(second, QAccessible::LineBoundary, &start, &end), lines[2]);
+        QCOMPARE(end, all.size());
+        QCOMPARE(text->textAtOffset(second + 1, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("Wczytuję"));
+        QCOMPARE(text->textAtOffset(second, QAccessible::CharBoundary, &start, &end),
+                 QStringLiteral("W"));
+
+        text->setSelection(0, second, second + 8);
+        QCOMPARE(box.view->caret().selected_text(), QStringLiteral("Wczytuję"));
+        QCOMPARE(text->selectionCount(), 1);
+        QCOMPARE(text->cursorPosition(), second + 8);
+        QCOMPARE(
+            text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+            lines[1] + nl);
+        text->setCursorPosition(all.size());
+        QCOMPARE(text->selectionCount(), 0);
+
+        const QRect place = text->characterRect(second);
+        QVERIFY(!place.isEmpty());
+        QCOMPARE(text->offsetAtPoint(QPoint(place.left(), place.center().y())), second);
+    }
+
+    // A line longer than the box wraps into rows and stays one line.
+    void long_line_wraps_but_stays_one_line() {
+        const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
+        Box box(start_lines() << long_line, kMemoSize);
+        QVERIFY(box.ok);
+        QCOMPARE(box.view->text().line_count(), 3);
+        QVERIFY(box.view->layout().row_count(2) > 1);
+        QCOMPARE(box.view->layout().row_count(1), 1);
     }
 
     // Focused, the caret blinks; an empty box shows it too.
@@ -652,9 +762,7 @@ private slots:
         Box box({});
         QVERIFY(box.ok);
         LogView& view = *box.view;
-        box.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box.window));
-        view.setFocus();
+        QVERIFY(box.activate());
         const QColor text = view.palette().color(QPalette::Text);
         const auto caret_drawn = [&view, &text] {
             const QRect caret = view.caret_rect();

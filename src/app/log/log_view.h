@@ -27,7 +27,6 @@ class LogView : public QAbstractScrollArea {
 
 public:
     using Position = LogText::Position;
-    using Span = LogText::Span;
 
     // Space between the box's edges and the text.
     static constexpr int kMargin = 4;
@@ -64,23 +63,28 @@ public:
     qsizetype offset_at(QPoint point);
 
 protected:
+    // Drawn and scrolled (log_view.cpp).
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The user's input, the focus and the timers (log_view_input.cpp): keys,
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    // the mouse and the wheel,
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // the menu and the hand on the scroll bar,
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // the focus, the font and the style, and the timers.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     using Row = LogLayout::Row;
