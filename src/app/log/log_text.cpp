@@ -5,7 +5,7 @@
 namespace korvath::app {
 
 void LogText::append(const QString& line) {
-    starts_.push_back(lines_.isEmpty() ? 0 : starts_.back() + lines_.back().size() + 1);
+    starts_.push_back(lines_.isEmpty() ? 0 : starts_.back() + lines_.constLast().size() + 1);
     lines_.append(line);
 }
 

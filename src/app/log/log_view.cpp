@@ -307,9 +307,12 @@ void LogView::paintEvent(QPaintEvent* event) {
             y += laid.height;
         }
     }
-    const QRect caret = caret_rect();
-    if (hasFocus() && caret_.shown()) {
-        painter.fillRect(caret, colours.color(QPalette::Text));
+    if (hasFocus()) {
+        // Placed while focused even when blinked off: the input method's query reads it.
+        const QRect caret = caret_rect();
+        if (caret_.shown()) {
+            painter.fillRect(caret, colours.color(QPalette::Text));
+        }
     }
 }
 
