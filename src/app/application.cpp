@@ -47,20 +47,6 @@ void Application::set_error_display(ErrorDisplay display) {
     error_display_ = std::move(display);
 }
 
-QString error_message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Wystąpił nieznany błąd.");
-    }
-}
-
-void error_display(const std::exception_ptr& error, QWidget* parent) {
-    box_presenter().error(parent, error_message(error));
-}
-
 QString load_qt_polish(QApplication& app, const std::filesystem::path& program_folder) {
     // The folder's name as UTF-16, whatever its letters: never through an 8-bit string.
     const QString own =
