@@ -1,6 +1,5 @@
 #include "app/AOknoGl.h"
 
-#include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/placement.h"
 #include "app/report_file.h"

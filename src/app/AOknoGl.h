@@ -2,7 +2,7 @@
 // start-up sequence that loads the locality table, and the save-report command.
 #pragma once
 
-#include "app/log_view.h"
+#include "app/log/log_view.h"
 #include "app/run_log.h"
 #include "core/window_port.h"
 #include "platform/executable.h"

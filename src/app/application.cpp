@@ -2,6 +2,7 @@
 
 #include "app/AOknoGl.h"
 #include "app/box_presenter.h"
+#include "app/log/log_accessible.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
 #include "platform/executable.h"
@@ -46,20 +47,6 @@ void Application::set_error_display(ErrorDisplay display) {
     error_display_ = std::move(display);
 }
 
-QString error_message(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Wystąpił nieznany błąd.");
-    }
-}
-
-void error_display(const std::exception_ptr& error, QWidget* parent) {
-    box_presenter().error(parent, error_message(error));
-}
-
 QString load_qt_polish(QApplication& app, const std::filesystem::path& program_folder) {
     // The folder's name as UTF-16, whatever its letters: never through an 8-bit string.
     const QString own =
@@ -81,6 +68,8 @@ QString load_qt_polish(QApplication& app, const std::filesystem::path& program_f
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
     QApplication::setApplicationName(kApplicationTitle);
+    // Screen readers read the log box through its own interface.
+    install_log_accessible();
     const std::filesystem::path program_folder = platform::executable_folder();
     load_qt_polish(app, program_folder);
     startup_mark("translations");

@@ -38,13 +38,6 @@ private:
     bool qt_settings_existed_;
 };
 
-// The error's own message, as the error display shows it.
-QString error_message(const std::exception_ptr& error);
-
-// The error display: a modal error box over parent (none: a box of its own) with the error's
-// message; returns when it is closed.
-void error_display(const std::exception_ptr& error, QWidget* parent);
-
 // Qt's own texts (the file dialog, the context menus of the text boxes) in Polish, whatever the
 // desktop's language: Qt's Polish catalogue from the "translations" folder in program_folder,
 // else from Qt's own translation folder. Gives the file loaded; empty when neither holds it, and

@@ -71,4 +71,18 @@ QString box_text(const QString& text) {
     return result;
 }
 
+QString error_message(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Wystąpił nieznany błąd.");
+    }
+}
+
+void error_display(const std::exception_ptr& error, QWidget* parent) {
+    box_presenter().error(parent, error_message(error));
+}
+
 } // namespace korvath::app

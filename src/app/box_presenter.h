@@ -5,6 +5,7 @@
 #include "app/version.h"
 
 #include <QString>
+#include <exception>
 
 class QFileDialog;
 class QWidget;
@@ -37,6 +38,13 @@ public:
 BoxPresenter& box_presenter();
 // Puts another presenter in place (nullptr brings back the real boxes); returns the previous one.
 BoxPresenter* set_box_presenter(BoxPresenter* presenter);
+
+// The error's own message, as the error display shows it.
+QString error_message(const std::exception_ptr& error);
+
+// The error display: a modal error box over parent (none: a box of its own) with the error's
+// message; returns when it is closed.
+void error_display(const std::exception_ptr& error, QWidget* parent);
 
 // A carriage return starts a new line in a box; the toolkit wants a line feed for that.
 QString box_text(const QString& text);

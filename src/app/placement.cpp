@@ -9,6 +9,8 @@
 namespace korvath::app {
 
 QPoint centred_frame_position(const QRect& screen, const QSize& frame) {
+    // Not QStyle::alignedRect: it halves the two sizes apart, which puts an odd frame on an even
+    // screen a pixel right of and below the middle.
     return {std::max(screen.left(), screen.left() + (screen.width() - frame.width()) / 2),
             std::max(screen.top(), screen.top() + (screen.height() - frame.height()) / 2)};
 }

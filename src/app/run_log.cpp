@@ -1,6 +1,6 @@
 #include "app/run_log.h"
 
-#include "app/log_view.h"
+#include "app/log/log_view.h"
 
 namespace korvath::app {
 
@@ -9,20 +9,26 @@ RunLog::RunLog(LogView& view) : view_(view) {
 }
 
 void RunLog::append(const QString& line) {
-    lines_.append(line);
+    view_.store_line(line);
     catch_up_if_due();
 }
 
 void RunLog::clear() {
-    lines_.clear();
-    shown_ = 0;
     view_.clear();
     since_catch_up_.restart();
 }
 
+const QStringList& RunLog::lines() const noexcept {
+    return view_.text().stored();
+}
+
+bool RunLog::view_behind() const noexcept {
+    return view_.text().has_unshown();
+}
+
 std::u16string RunLog::text() const {
     std::u16string result;
-    for (const QString& line : lines_) {
+    for (const QString& line : lines()) {
         result += line.toStdU16String();
         result.append(u"\r\n");
     }
@@ -32,8 +38,7 @@ std::u16string RunLog::text() const {
 void RunLog::catch_up() {
     if (view_behind()) {
         // The box takes the batch at once and draws the lines it shows when it next paints.
-        view_.append_lines(lines_.mid(shown_));
-        shown_ = lines_.size();
+        view_.show_stored_lines();
         view_.scroll_to_end();
     }
     since_catch_up_.restart();

@@ -1,6 +1,6 @@
 // The run log: its lines are exact the moment they are added, while the text box that shows them
 // catches up in batches, since repainting the box after every line would cost more than the
-// work being logged.
+// work being logged. The lines are kept once, in the box's text (LogText), shown or not.
 #pragma once
 
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ public:
     void append(const QString& line);
     void clear();
 
-    const QStringList& lines() const noexcept { return lines_; }
+    const QStringList& lines() const noexcept;
     // The whole log, every line followed by CR LF.
     std::u16string text() const;
 
@@ -32,12 +32,10 @@ public:
     void catch_up();
     // Catches up only when the lines have waited long enough.
     void catch_up_if_due();
-    bool view_behind() const noexcept { return shown_ < lines_.size(); }
+    bool view_behind() const noexcept;
 
 private:
     LogView& view_;
-    QStringList lines_;
-    qsizetype shown_ = 0;
     QElapsedTimer since_catch_up_;
 };
 

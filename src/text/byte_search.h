@@ -1,6 +1,7 @@
-// Finding given bytes in a long text eight at a time: a few operations on one 64-bit word flag
-// every byte that may match, and only flagged bytes are looked at one by one, so a file's bytes
-// cost a few instructions a word.
+// Finding given bytes in a long text: line breaks eight at a time, where a few operations on one
+// 64-bit word flag every byte that may match and only flagged bytes are looked at one by one, so
+// a file's bytes cost a few instructions a word; a single byte by the C library's memchr, which
+// the load's instruction counts show to be cheaper still on the table's short fields.
 #pragma once
 
 #include <bit>
@@ -20,11 +21,6 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 // above such a byte (a borrow runs into it): never a byte missed, seldom one too many.
 constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned limit) noexcept {
     return (word - kOnes * limit) & ~word & kHighBits;
-}
-
-// Every byte of word equal to c, and seldom one right above such a byte.
-constexpr std::uint64_t bytes_equal(std::uint64_t word, char c) noexcept {
-    return bytes_below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
 }
 
 // Calls visit(i) for every i where flags_of flagged a byte of text and is_match(byte) holds, in
@@ -74,10 +70,14 @@ template <typename Visit> void for_each_line_break(std::string_view text, Visit 
 // Calls visit(i) for the index i of every byte c of text, in order, for as long as visit returns
 // true.
 template <typename Visit> void for_each_byte(std::string_view text, char c, Visit visit) {
-    using namespace byte_search;
-    for_each_flagged(
-        text, [c](std::uint64_t word) { return bytes_equal(word, c); },
-        [c](char b) { return b == c; }, visit);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at != end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at)));
+        if (at == nullptr || !visit(static_cast<std::size_t>(at - begin))) {
+            return;
+        }
+    }
 }
 
 } // namespace korvath::text

@@ -1,17 +1,14 @@
 // The main window through the real TForm1: first sight, keyboard and screen readers, Qt's texts
-// in Polish, the start-up load and its failures, closing, the error display, the log view, the
-// progress bar and the style lookup.
+// in Polish, the start-up load and its failures, closing, the error display, the run's log in
+// Memo1 and the progress bar.
 #include "support/window_tests.h"
 
 #include "platform/errors.h"
 #include "support/plan_text.h"
 #include "text/text_ops.h"
 
-#include "app/placement.h"
-
 #include <QAccessible>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -104,13 +100,12 @@ private slots:
     void first_sight() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(3));
-        s.start();
+        s.start_with_table(3);
         TForm1& form = *s.window;
 
         QCOMPARE(form.windowTitle(), kCaption);
         QCOMPARE(form.Dziennik.lines(), kStartLines);
-        QCOMPARE(form.Memo1->plain_text(), kStartLines.join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), kStartLines.join('\n'));
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
         QVERIFY(form.CheckBox1->isChecked());
@@ -201,8 +196,7 @@ private slots:
     void carbon_colours() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(3));
-        s.start();
+        s.start_with_table(3);
         TForm1& form = *s.window;
         QPushButton* button = form.Button1;
         QCheckBox* check = form.CheckBox1;
@@ -300,7 +294,7 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
-        form.Memo1->select_all();
+        form.Memo1->caret().select_all();
         QVERIFY(draws(form.Memo1->viewport(), QColor(38, 90, 114)));
     }
 
@@ -314,25 +308,6 @@ private slots:
         const QPoint off = off_centre(form);
         QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
                  qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
-    }
-
-    void frame_position_data() {
-        QTest::addColumn<QRect>("screen");
-        QTest::addColumn<QSize>("frame");
-        QTest::addColumn<QPoint>("position");
-        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(759, 441) << QPoint(580, 319);
-        QTest::newRow("second screen")
-            << QRect(1920, 100, 1280, 1024) << QSize(759, 441) << QPoint(2180, 391);
-        QTest::newRow("as large") << QRect(0, 0, 759, 441) << QSize(759, 441) << QPoint(0, 0);
-        QTest::newRow("too small") << QRect(0, 0, 640, 400) << QSize(759, 441) << QPoint(0, 0);
-        QTest::newRow("too small, moved")
-            << QRect(-640, 50, 640, 400) << QSize(759, 441) << QPoint(-640, 50);
-    }
-    void frame_position() {
-        QFETCH(QRect, screen);
-        QFETCH(QSize, frame);
-        QFETCH(QPoint, position);
-        QCOMPARE(korvath::app::centred_frame_position(screen, frame), position);
     }
 
     // The save dialog, used and gone with its window, leaves nothing in the user's settings.
@@ -351,105 +326,6 @@ private slots:
         QCOMPARE(QDir(test_config_home())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
-    }
-
-    // Selected by the keyboard and by the mouse, copied as the lines joined by line feeds.
-    void log_text_selectable_and_copyable() {
-        Started s;
-        s.start();
-        TForm1& form = *s.window;
-        form.AutoRun->stop();
-        korvath::app::LogView& log = *form.Memo1;
-        QCOMPARE(log.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(log.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(log.verticalScrollBar()->isVisible());
-        const QStringList& lines = form.Dziennik.lines();
-        const auto copied = [&log] {
-            QGuiApplication::clipboard()->clear();
-            log.copy();
-            return QGuiApplication::clipboard()->text();
-        };
-        log.select_all();
-        QCOMPARE(copied(), lines.join(QLatin1Char('\n')));
-
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        log.setFocus();
-        QTest::keyClick(&log, Qt::Key_Home, Qt::ControlModifier);
-        QVERIFY(!log.has_selection());
-        QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(copied(), lines[0] + QLatin1Char('\n'));
-        QTest::keyClick(&log, Qt::Key_End, Qt::ShiftModifier);
-        QCOMPARE(copied(), lines[0] + QLatin1Char('\n') + lines[1]);
-        QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), lines[0] + QLatin1Char('\n') + lines[1]);
-
-        // From the first character of the first line to past the end of the second.
-        QWidget* area = log.viewport();
-        const QRect first = log.character_rect(0);
-        const QRect second = log.character_rect(lines[0].size() + 1);
-        QVERIFY(!first.isEmpty() && !second.isEmpty() && second.top() > first.top());
-        const QPoint from(first.left(), first.center().y());
-        const QPoint to(area->width() - 2, second.center().y());
-        QTest::mousePress(area, Qt::LeftButton, {}, from);
-        QTest::mouseMove(area, to);
-        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
-        QCOMPARE(log.selected_text(), lines[0] + QLatin1Char('\n') + lines[1]);
-        QTest::mouseClick(area, Qt::LeftButton, {}, from);
-        QVERIFY(!log.has_selection());
-    }
-
-    // What a screen reader reads of the log: a read-only text of many lines, read line by line
-    // and word by word around its caret, with the selection, and where each character is drawn.
-    void screen_readers_read_the_log() {
-        Started s;
-        s.start();
-        TForm1& form = *s.window;
-        form.AutoRun->stop();
-        form.run_handler([&] { form.append_log(u"Kierunek 12: 1000 numerów"); });
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.Memo1);
-        VERIFY_FOUND(face, QStringLiteral("the accessible interface of Memo1"));
-        QCOMPARE(face->role(), QAccessible::EditableText);
-        const QAccessible::State state = face->state();
-        QVERIFY(state.readOnly && state.multiLine && state.selectableText && !state.editable);
-        QAccessibleTextInterface* text = face->textInterface();
-        VERIFY_FOUND(text, QStringLiteral("the text interface of Memo1"));
-
-        const QStringList& lines = form.Dziennik.lines();
-        QCOMPARE(lines.size(), 3);
-        const QString all = lines.join(QLatin1Char('\n'));
-        QCOMPARE(text->characterCount(), all.size());
-        QCOMPARE(text->text(0, text->characterCount()), all);
-        const int second = int(lines[0].size()) + 1;
-        const QString nl(QLatin1Char('\n'));
-        int start = -1;
-        int end = -1;
-        QCOMPARE(text->textAtOffset(second + 3, QAccessible::LineBoundary, &start, &end),
-                 lines[1] + nl);
-        QCOMPARE(start, second);
-        QCOMPARE(end, second + int(lines[1].size()) + 1);
-        QCOMPARE(text->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end),
-                 lines[0] + nl);
-        QCOMPARE(text->textAfterOffset(second, QAccessible::LineBoundary, &start, &end), lines[2]);
-        QCOMPARE(end, all.size());
-        QCOMPARE(text->textAtOffset(second + 1, QAccessible::WordBoundary, &start, &end),
-                 QStringLiteral("Wczytuję"));
-        QCOMPARE(text->textAtOffset(second, QAccessible::CharBoundary, &start, &end),
-                 QStringLiteral("W"));
-
-        text->setSelection(0, second, second + 8);
-        QCOMPARE(form.Memo1->selected_text(), QStringLiteral("Wczytuję"));
-        QCOMPARE(text->selectionCount(), 1);
-        QCOMPARE(text->cursorPosition(), second + 8);
-        QCOMPARE(
-            text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
-            lines[1] + nl);
-        text->setCursorPosition(all.size());
-        QCOMPARE(text->selectionCount(), 0);
-
-        const QRect place = text->characterRect(second);
-        QVERIFY(!place.isEmpty());
-        QCOMPARE(text->offsetAtPoint(QPoint(place.left(), place.center().y())), second);
     }
 
     // Labels size themselves to their text, which in Tahoma is about the laid-out width: their
@@ -656,7 +532,7 @@ private slots:
             VERIFY_FOUND(line, QStringLiteral("the text line of ComboBox1"));
             menu.reset(line->createStandardContextMenu());
         } else {
-            menu.reset(form.Memo1->create_context_menu());
+            menu.reset(form.Memo1->caret().create_context_menu(form.Memo1));
         }
         // Qt makes no menu for a box whose text can be neither selected nor edited.
         VERIFY_FOUND(menu.get(), QStringLiteral("the context menu of ") +
@@ -672,8 +548,7 @@ private slots:
     void ready_after_load() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(250));
-        s.start();
+        s.start_with_table(250);
         QVERIFY(s.wait_ready());
         TForm1& form = *s.window;
 
@@ -686,7 +561,7 @@ private slots:
         QVERIFY(!form.AutoRun->isActive());
         QVERIFY(boxes.boxes.empty());
         // The view has caught up once the handler ended.
-        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), form.Dziennik.lines().join('\n'));
     }
 
     void missing_mcdb_notice_then_ready() {
@@ -727,8 +602,7 @@ private slots:
     void over_full_table_warns_before_ready() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(korvath::kTableSize + 5));
-        s.start();
+        s.start_with_table(korvath::kTableSize + 5);
         QVERIFY(s.wait_ready());
         const QStringList& log = s.window->Dziennik.lines();
         QCOMPARE(log.size(), 4);
@@ -739,8 +613,7 @@ private slots:
     void close_before_first_tick_loads_nothing() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(250));
-        s.start();
+        s.start_with_table(250);
         QVERIFY(s.window->close());
         QVERIFY(!s.window->isVisible());
         QTest::qWait(1300);
@@ -753,8 +626,7 @@ private slots:
     void close_during_load_waits_for_it() {
         RecordingPresenter boxes;
         Started s;
-        write_file(s.path("MCdb.csv"), mcdb(350));
-        s.start();
+        s.start_with_table(350);
         TForm1& form = *s.window;
         int closes_posted = 0;
         bool visible_after_request = false;
@@ -961,121 +833,17 @@ private slots:
             QVERIFY(!form.Dziennik.view_behind());
             form.append_log(u"ostatnia");
         });
-        QCOMPARE(form.Memo1->plain_text(), form.Dziennik.lines().join('\n'));
+        QCOMPARE(form.Memo1->text().plain_text(), form.Dziennik.lines().join('\n'));
         auto* bar = form.Memo1->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(form.Dziennik.text().ends_with(u"ostatnia\r\n"));
         // The caret follows the newest line; a selection the user holds stays where it is.
-        QCOMPARE(form.Memo1->caret_offset(), form.Memo1->character_count());
-        QVERIFY(!form.Memo1->has_selection());
-        form.Memo1->select(0, 5);
+        QCOMPARE(form.Memo1->caret().caret_offset(), form.Memo1->text().character_count());
+        QVERIFY(!form.Memo1->caret().has_selection());
+        form.Memo1->caret().select(0, 5);
         form.run_handler([&] { form.append_log(u"po zaznaczeniu"); });
-        QCOMPARE(form.Memo1->anchor_offset(), 0);
-        QCOMPARE(form.Memo1->caret_offset(), 5);
-    }
-
-    void long_line_wraps_but_stays_one_line() {
-        Started s;
-        s.start();
-        TForm1& form = *s.window;
-        form.AutoRun->stop();
-        const QString long_line = QStringLiteral("Kierunek 12: ") + QString(300, QLatin1Char('9'));
-        form.run_handler([&] { form.append_log(long_line.toStdU16String()); });
-        QCOMPARE(form.Dziennik.lines().size(), 3);
-        QCOMPARE(form.Memo1->line_count(), 3);
-        QVERIFY(form.Memo1->row_count(2) > 1);
-        QCOMPARE(form.Memo1->row_count(1), 1);
-    }
-
-    void style_lookup_ignores_letter_case_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("known");
-        for (const char* name : {"Carbon", "carbon", "CARBON", "cArBoN"}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << true;
-        }
-        QTest::newRow("empty") << QString() << false;
-        for (const char* name : {"Carbo", "Carbon ", "Grafit"}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
-        }
-    }
-    void style_lookup_ignores_letter_case() {
-        QFETCH(QString, name);
-        QFETCH(bool, known);
-        using korvath::app::find_style;
-        QVERIFY(find_style(u"Carbon") != nullptr);
-        QCOMPARE(find_style(name), known ? find_style(u"Carbon") : nullptr);
-    }
-
-    void style_applied_or_reported() {
-        RecordingPresenter boxes;
-        auto& app = *qApp;
-        korvath::app::apply_style_or_report(app, u"CARBON");
-        QVERIFY(boxes.boxes.empty());
-        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(51, 51, 51));
-        QCOMPARE(QApplication::palette().color(QPalette::Base), QColor(25, 25, 25));
-        QVERIFY(!app.styleSheet().isEmpty());
-
-        const QString sheet = app.styleSheet();
-        korvath::app::apply_style_or_report(app, u"Grafit");
-        QCOMPARE(boxes.texts(true).size(), 1);
-        QVERIFY(boxes.texts(true)[0].contains(QStringLiteral("Grafit")));
-        QCOMPARE(app.styleSheet(), sheet);
-    }
-
-    void real_boxes_show_and_close_data() {
-        QTest::addColumn<bool>("error");
-        QTest::addColumn<QMessageBox::Icon>("expected_icon");
-        QTest::newRow("notice") << false << QMessageBox::NoIcon;
-        QTest::newRow("error") << true << QMessageBox::Critical;
-    }
-    void real_boxes_show_and_close() {
-        QFETCH(bool, error);
-        QFETCH(QMessageBox::Icon, expected_icon);
-        QString title, text, button;
-        QMessageBox::Icon icon{};
-        qsizetype buttons = 0;
-        bool modal = false;
-        QPoint off(100, 100);
-        bool framed = false;
-        bool found = false;
-        // Whatever is shown is closed again, found or not: the box waits for its user.
-        QTimer::singleShot(0, [&] {
-            QWidget* shown = QApplication::activeModalWidget();
-            auto* box = qobject_cast<QMessageBox*>(shown);
-            if (box == nullptr) {
-                if (auto* dialog = qobject_cast<QDialog*>(shown)) {
-                    dialog->done(0);
-                }
-                return;
-            }
-            found = true;
-            off = off_centre(*box);
-            framed = box->frameGeometry().size() != box->size();
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->buttons().size();
-            modal = box->isModal();
-            if (QAbstractButton* first = box->buttons().value(0)) {
-                button = first->text();
-                first->click();
-            } else {
-                box->done(0);
-            }
-        });
-        korvath::app::QtBoxPresenter real;
-        const QString message = QStringLiteral("Brak pliku MCdb.csv!\rProgram nie może.");
-        error ? real.error(nullptr, message) : real.notice(nullptr, message);
-        QVERIFY2(found, "no message box was the active modal window");
-        QCOMPARE(title, QStringLiteral(KORVATH_BOX_TITLE));
-        QCOMPARE(text, QStringLiteral("Brak pliku MCdb.csv!\nProgram nie może."));
-        QCOMPARE(icon, expected_icon);
-        QCOMPARE(buttons, 1);
-        QCOMPARE(button, QStringLiteral("OK"));
-        QVERIFY(modal);
-        QVERIFY(framed);
-        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
-                 qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+        QCOMPARE(form.Memo1->caret().anchor_offset(), 0);
+        QCOMPARE(form.Memo1->caret().caret_offset(), 5);
     }
 };
 

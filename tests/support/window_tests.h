@@ -133,6 +133,11 @@ struct Started {
         auto& app = static_cast<korvath::app::Application&>(*QCoreApplication::instance());
         window = korvath::app::open_main_window(app, *table, dir.path().toStdU16String());
     }
+    // Opens the window on an MCdb.csv of `records` data lines.
+    void start_with_table(int records) {
+        write_file(path(QStringLiteral("MCdb.csv")), mcdb(records));
+        start();
+    }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Waits for the start-up load to end as it should, with the commands enabled.
     bool wait_ready() {

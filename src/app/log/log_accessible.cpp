@@ -1,27 +1,21 @@
-#include "app/log_view_accessible.h"
+#include "app/log/log_accessible.h"
 
-#include "app/log_view.h"
+#include "app/log/log_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
-#include <algorithm>
-#include <limits>
 
 namespace korvath::app {
 
 namespace {
 
-int to_int(qsizetype value) {
-    return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
-}
-
-// Offsets are those of LogView::plain_text(). A line, for a screen reader, is a screen row: what
-// Up and Down move by.
-class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Offsets are those of the shown text (LogText). A line, for a screen reader, is a screen row:
+// what Up and Down move by. The text is read from the text, its rows from the layout, the caret
+// and the selection from the caret; the box itself is asked only where a character is on screen.
+class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit LogViewAccessible(LogView* view)
-        : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit LogAccessible(LogView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -44,47 +38,46 @@ public:
     void selection(int selection_index, int* start_offset, int* end_offset) const override {
         *start_offset = 0;
         *end_offset = 0;
-        if (selection_index == 0 && view().has_selection()) {
-            const qsizetype anchor = view().anchor_offset();
-            const qsizetype caret = view().caret_offset();
-            *start_offset = to_int(std::min(anchor, caret));
-            *end_offset = to_int(std::max(anchor, caret));
+        if (selection_index == 0 && caret().has_selection()) {
+            const auto [start, end] = caret().selection();
+            *start_offset = to_int(start);
+            *end_offset = to_int(end);
         }
     }
-    int selectionCount() const override { return view().has_selection() ? 1 : 0; }
+    int selectionCount() const override { return caret().has_selection() ? 1 : 0; }
     void addSelection(int start_offset, int end_offset) override {
-        view().select(start_offset, end_offset);
+        caret().select(start_offset, end_offset);
     }
     void removeSelection(int selection_index) override {
         if (selection_index == 0) {
-            const qsizetype caret = view().caret_offset();
-            view().select(caret, caret);
+            const qsizetype at = caret().caret_offset();
+            caret().select(at, at);
         }
     }
     void setSelection(int selection_index, int start_offset, int end_offset) override {
         if (selection_index == 0) {
-            view().select(start_offset, end_offset);
+            caret().select(start_offset, end_offset);
         }
     }
-    int cursorPosition() const override { return to_int(view().caret_offset()); }
-    void setCursorPosition(int position) override { view().select(position, position); }
+    int cursorPosition() const override { return to_int(caret().caret_offset()); }
+    void setCursorPosition(int position) override { caret().select(position, position); }
 
     QString text(int start_offset, int end_offset) const override {
-        return view().text_between(start_offset, end_offset);
+        return log_text().text_between(start_offset, end_offset);
     }
-    int characterCount() const override { return to_int(view().character_count()); }
+    int characterCount() const override { return to_int(log_text().character_count()); }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
                          int* end_offset) const override {
-        LogView::Span span;
+        LogText::Span span;
         const bool found = segment(offset, boundary, span);
         *start_offset = found ? to_int(span.first) : -1;
         *end_offset = found ? to_int(span.second) : -1;
-        return found ? view().text_between(span.first, span.second) : QString();
+        return found ? log_text().text_between(span.first, span.second) : QString();
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
                              int* end_offset) const override {
-        LogView::Span span;
+        LogText::Span span;
         if (segment(offset, boundary, span) && span.first > 0) {
             return textAtOffset(to_int(span.first - 1), boundary, start_offset, end_offset);
         }
@@ -94,8 +87,8 @@ public:
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
                             int* end_offset) const override {
-        LogView::Span span;
-        if (segment(offset, boundary, span) && span.second < view().character_count() &&
+        LogText::Span span;
+        if (segment(offset, boundary, span) && span.second < log_text().character_count() &&
             span.second > offset) {
             return textAtOffset(to_int(span.second), boundary, start_offset, end_offset);
         }
@@ -130,17 +123,19 @@ public:
 
 private:
     LogView& view() const { return *static_cast<LogView*>(widget()); }
+    const LogText& log_text() const { return view().text(); }
+    LogCaret& caret() const { return view().caret(); }
 
     // The piece of text around the offset: its screen row (with the line feed after a line's
     // last row), its word or the gap between words, its character (a whole grapheme), or its
     // log line for sentences and paragraphs. Found within the offset's line alone, so that a
     // long log is never made into one text for it.
     bool segment(qsizetype offset, QAccessible::TextBoundaryType boundary,
-                 LogView::Span& span) const {
-        LogView& v = view();
-        const qsizetype count = v.character_count();
+                 LogText::Span& span) const {
+        const LogText& text = log_text();
+        const qsizetype count = text.character_count();
         if (offset == -2) { // the caret, by the interface's convention
-            offset = v.caret_offset();
+            offset = caret().caret_offset();
         }
         if (offset < 0 || offset > count) {
             return false;
@@ -149,43 +144,46 @@ private:
             span = {0, count};
             return true;
         }
-        if (v.line_count() == 0) {
+        if (text.line_count() == 0) {
             span = {0, 0};
             return true;
         }
-        const LogView::Position at = v.position_at(offset);
-        const QString& line = v.line(at.line);
-        const qsizetype line_start = v.offset_of({at.line, 0});
-        const qsizetype line_end = line_start + line.size();
-        const bool last = at.line + 1 == v.line_count();
+        const LogText::Position at = text.position_at(offset);
+        const QString& line = text.line(at.line);
+        const auto [line_start, line_end] = text.line_span(at.line);
         switch (boundary) {
         case QAccessible::CharBoundary: {
+            // From inside a grapheme (a combining mark, a surrogate pair's second half), the
+            // whole grapheme: reading back by characters lands there.
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
             finder.setPosition(at.column);
+            const qsizetype start = finder.isAtBoundary() ? at.column : finder.toPreviousBoundary();
+            finder.setPosition(at.column);
             const qsizetype next = finder.toNextBoundary();
-            span = {offset, next < 0 ? std::min(count, offset + 1) : line_start + next};
+            span = {line_start + std::max<qsizetype>(0, start),
+                    next < 0 ? std::min(count, offset + 1) : line_start + next};
             return true;
         }
         case QAccessible::WordBoundary:
             // At the line's end: the line feed itself.
-            span = at.column < line.size()
-                       ? v.word_span(offset)
-                       : LogView::Span{line_end, last ? line_end : line_end + 1};
+            span = at.column < line.size() ? text.word_span(offset)
+                                           : LogText::Span{line_start + line.size(), line_end};
             return true;
         case QAccessible::LineBoundary:
-            span = v.row_span(offset);
+            span = view().layout().row_span(offset, offset == caret().caret_offset() &&
+                                                        caret().at_row_end());
             return true;
         default: // sentences and paragraphs: a log line is each of them
-            span = {line_start, last ? line_end : line_end + 1};
+            span = {line_start, line_end};
             return true;
         }
     }
 };
 
-QAccessibleInterface* log_view_accessible(const QString& class_name, QObject* object) {
+QAccessibleInterface* make_log_accessible(const QString& class_name, QObject* object) {
     if (class_name == QLatin1String(LogView::staticMetaObject.className())) {
         if (auto* view = qobject_cast<LogView*>(object)) {
-            return new LogViewAccessible(view);
+            return new LogAccessible(view);
         }
     }
     return nullptr;
@@ -193,9 +191,9 @@ QAccessibleInterface* log_view_accessible(const QString& class_name, QObject* ob
 
 } // namespace
 
-void install_log_view_accessible() {
+void install_log_accessible() {
     static const bool kInstalled = [] {
-        QAccessible::installFactory(&log_view_accessible);
+        QAccessible::installFactory(&make_log_accessible);
         return true;
     }();
     Q_UNUSED(kInstalled);

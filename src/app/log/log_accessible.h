@@ -5,6 +5,6 @@
 namespace korvath::app {
 
 // Has Qt make the box's accessible interface; once for the program, whatever is called again.
-void install_log_view_accessible();
+void install_log_accessible();
 
 } // namespace korvath::app
