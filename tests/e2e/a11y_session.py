@@ -195,6 +195,12 @@ class Session:
                              env=self.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         self.wait_for(self.registry_up, 20, "the registry on the accessibility bus")
+        # E2E_BUS_MONITOR=1 keeps the accessibility bus's traffic, every event and every
+        # question and answer, in bus.log (for a journey kept with E2E_KEEP=1).
+        if os.environ.get("E2E_BUS_MONITOR"):
+            with open(os.path.join(self.work, "bus.log"), "wb") as bus_log:
+                self.processes.start("dbus-monitor", ["dbus-monitor", "--address", address],
+                                     env=self.env, stdout=bus_log, stderr=subprocess.STDOUT)
 
         # This process talks to the same buses; the accessibility library reads them when it
         # first connects, so it is loaded only now.
