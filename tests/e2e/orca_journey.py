@@ -21,6 +21,9 @@ after its cause each result was spoken is printed, not judged.
 
 Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> orca_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 
+With E2E_WINDOW_MANAGER=openbox the session has a window manager, which gives the window the
+focus back after each box; without one the journey gives it the focus itself.
+
 It runs in a session of its own (a11y_session.py). Orca starts with a settings folder of its
 own, so no set-up wizard appears, with speech on but no speech server (so it logs every
 utterance and synthesizes none). Its debug log goes to a pseudo-terminal, which Python writes
@@ -212,6 +215,8 @@ class Journey(Session):
         self.orca = None
         self.transcript = None
         self.controls = {}
+        self.frame = None
+        self.aside = None
         self.heard = []
         self.delays = []
         self.version = None
@@ -289,9 +294,31 @@ class Journey(Session):
                        check=True)
 
     def activate_window(self):
-        # There is no window manager: the window is given the input focus directly.
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id()], env=self.env,
-                       timeout=10, check=True)
+        # A window manager is asked to activate the window, as a user's switch to it does;
+        # without one the window is given the input focus directly.
+        how = "windowactivate" if self.window_manager else "windowfocus"
+        window = self.aside or self.window_id()
+        self.aside = None
+        self.xdotool(how, "--sync", window)
+
+    def xdotool(self, *args):
+        # Its complaint that no window is active yet, as when the window comes back from
+        # being minimized, is no failure; its exit code tells.
+        result = subprocess.run(["xdotool", *args], env=self.env, timeout=10,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: exit code {result.returncode}, "
+                          f"{result.stderr.strip()}")
+
+    def put_window_aside(self):
+        """With a window manager the window has the focus from its start: it is minimized
+        before Orca starts, so that Orca hears it come back as a user who switches to it."""
+        self.step = "minimize the window"
+        # Found while it is shown, for the activation that brings it back.
+        self.aside = self.window_id()
+        self.xdotool("windowminimize", "--sync", self.aside)
+        self.wait_for(lambda: not self.states(self.frame).contains(self.atspi.STATE_ACTIVE),
+                      15, "the window inactive")
 
     def focused(self, key):
         return self.states(self.controls[key]).contains(self.atspi.STATE_FOCUSED)
@@ -322,6 +349,7 @@ class Journey(Session):
         self.app = self.wait_for(self.find_application, 30, "program on the accessibility bus")
         frame = self.wait_for(lambda: self.find_all(self.app, atspi.ROLE_FRAME, CAPTION), 30,
                               f"window titled [{CAPTION}]")[0]
+        self.frame = frame
         self.controls = {
             "generate": self.find_one(frame, atspi.ROLE_PUSH_BUTTON, GENERATE),
             "save": self.find_one(frame, atspi.ROLE_PUSH_BUTTON, SAVE),
@@ -363,8 +391,10 @@ class Journey(Session):
         """After a box closes, the focus is on the control given, and Orca says so."""
         self.step = f"the focus back on {control}, {what}"
         since = self.transcript.count()
-        # Without a window manager the closed box leaves the focus on the root window.
-        self.activate_window()
+        # A window manager gives the window the focus back itself; without one the closed box
+        # leaves the focus on the root window.
+        if not self.window_manager:
+            self.activate_window()
         self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
         self.hear(since, f"{control}, {what}", *self.spoken[control])
 
@@ -377,14 +407,22 @@ class Journey(Session):
         self.step = "the load"
         self.wait_for(lambda: READY_LINE in self.text_of(self.controls["log"]), 30,
                       "ready line in the log")
+        # A window that had the focus while the commands were disabled in the load keeps it
+        # on the log; one that gets it only now gives it to the first command.
+        first = "log" if self.window_manager else "generate"
+        if self.window_manager:
+            self.wait_for(lambda: self.focused(first), 15, f"focus on {first}")
+            self.put_window_aside()
         self.start_orca()
 
         self.step = "focus the window"
         since = self.transcript.count()
         self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
+        self.wait_for(lambda: self.focused(first), 15, f"focus on {first}")
         self.hear(since, "the caption", CAPTION)
-        self.hear(since, "generate", *self.spoken["generate"])
+        self.hear(since, first, *self.spoken[first])
+        if first != "generate":
+            self.focus_by_key("shift+Tab", "generate")
 
         # The Tab order once round, the operator chosen and the check box toggled on the way.
         for control in ("log", "save", "operator"):
@@ -562,7 +600,13 @@ class Journey(Session):
         # forgets its window when the box closes; a key that comes before it has taken the
         # window again makes it look for the active window itself, and if the error box is
         # up by then it takes the box for a window it already knows and never reads its text.
-        self.focus_given_back("generate", "after the start-up notice")
+        # The notice came in the load, while the commands were disabled: with a window manager
+        # the window had the focus before it, on the log, and gets it back there.
+        if self.window_manager:
+            self.focus_given_back("log", "after the start-up notice")
+            self.focus_by_key("shift+Tab", "generate")
+        else:
+            self.focus_given_back("generate", "after the start-up notice")
         self.step = "Enter on the generate button without the plan"
         since = self.transcript.count()
         pressed = (now_of_day(), "Enter")
