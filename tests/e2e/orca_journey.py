@@ -332,7 +332,10 @@ class Journey(Session):
             f"Orca to {verb} {what} ({' | '.join(parts)})")
         self.heard.append((what if pattern is SPEECH else f"{what} (braille)", heard[1]))
         if cause is not None:
-            self.delays.append((what, (seconds_of_day(heard[0]) - cause[0]) % 86400, cause[1]))
+            # Across midnight, and below zero when Orca spoke before the journey saw its cause
+            # (a box is looked for on the bus every 50 ms).
+            delay = (seconds_of_day(heard[0]) - cause[0] + 43200) % 86400 - 43200
+            self.delays.append((what, delay, cause[1]))
         return heard
 
     def focus_by_key(self, key, control):
