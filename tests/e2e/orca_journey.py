@@ -34,11 +34,13 @@ import datetime
 import hashlib
 import os
 import pty
+import random
 import re
 import shutil
 import subprocess
 import sys
 import threading
+import time
 import tty
 
 from a11y_session import (BOX_TITLE, CAPTION, CHECK_BOX, DONE_NOTICE, GENERATE, LOG_LABEL,
@@ -247,25 +249,51 @@ class Journey(Session):
         self.step = "start Orca"
         self.orcas += 1
         suffix = "" if self.orcas == 1 else f"-{self.orcas}"
-        # Orca refuses to start beside another of the same user, and its --replace would end
-        # that one, whoever it belongs to: wait for it instead.
-        uid = str(os.getuid())
-        self.wait_for(lambda: subprocess.run(["pgrep", "-u", uid, "-x", "orca"],
-                                             capture_output=True).returncode != 0,
-                      300, "another Orca of this user to end")
-        self.transcript = Transcript(os.path.join(self.work, f"orca-debug{suffix}.log"))
         settings = os.path.join(self.work, f"orca-settings{suffix}")
         os.mkdir(settings)
         with open(os.path.join(settings, "orca-customizations.py"), "w") as customizations:
             customizations.write(SPEECH_WITHOUT_SERVER)
         env = dict(self.env)
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        with open(os.path.join(self.work, f"orca{suffix}.out"), "wb") as out:
-            self.orca = self.processes.start(
-                "orca", ["orca", "-u", settings, f"--debug-file={self.transcript.slave_path}"],
-                env=env, stdout=out, stderr=subprocess.STDOUT)
-        self.wait_for(lambda: self.transcript.find(self.words["started"]), 60,
-                      "Orca to say it has started")
+        output = os.path.join(self.work, f"orca{suffix}.out")
+        # Orca refuses to start beside another of the same user, and its --replace would end
+        # that one, whoever it belongs to: wait for it instead. Another journey's Orca may
+        # start between the look and Orca's own, and then both may end at once, each having
+        # seen the other: Orca is started again after a pause of a random length, so that one
+        # of them goes first.
+        deadline = time.monotonic() + 300
+        pauses = random.Random()
+        for attempt in range(1, 7):
+            self.wait_for(lambda: not self.other_orca(), max(1, deadline - time.monotonic()),
+                          "another Orca of this user to end")
+            self.transcript = Transcript(os.path.join(self.work, f"orca-debug{suffix}.log"))
+            with open(output, "wb") as out:
+                self.orca = self.processes.start(
+                    "orca",
+                    ["orca", "-u", settings, f"--debug-file={self.transcript.slave_path}"],
+                    env=env, stdout=out, stderr=subprocess.STDOUT)
+            self.wait_for(lambda: (self.transcript.find(self.words["started"]) or
+                                   self.orca.poll() is not None),
+                          60, "Orca to say it has started")
+            if self.transcript.find(self.words["started"]):
+                return
+            code = self.orca.returncode
+            self.processes.stop(self.orca)
+            self.orca = None
+            self.transcript.close()
+            with open(output, errors="replace") as out:
+                said = out.read().strip()
+            print(f"orca: Orca ended with exit code {code} before it had started "
+                  f"(attempt {attempt}): {said}")
+            if time.monotonic() > deadline:
+                break
+            time.sleep(pauses.uniform(0.5, 3))
+        raise Failure(f"Orca ended with exit code {code} before it had started: {said}")
+
+    def other_orca(self):
+        uid = str(os.getuid())
+        return subprocess.run(["pgrep", "-u", uid, "-x", "orca"],
+                              capture_output=True).returncode == 0
 
     def stop_orca(self):
         if self.orca is None:
