@@ -26,8 +26,9 @@ packages=(
     # the desktop test through the accessibility bus: a private session bus, the AT-SPI bus and
     # its registry, Python's AT-SPI bindings
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-    # the journey as a screen reader speaks it (tests/e2e/orca_journey.py)
-    orca
+    # the journey as a screen reader speaks it (tests/e2e/orca_journey.py), also with a window
+    # manager
+    orca openbox
     # rendering the icon's PNGs (the korvath_icons target)
     librsvg2-bin
 )

@@ -131,6 +131,9 @@ class Session:
         self.env = dict(os.environ)
         self.atspi = None
         self.app = None
+        # A window manager to run in the session (E2E_WINDOW_MANAGER, say openbox); without
+        # one the journey gives the windows the focus itself.
+        self.window_manager = os.environ.get("E2E_WINDOW_MANAGER", "")
 
     # --- the desktop: display, session bus, accessibility bus, registry
 
@@ -181,6 +184,13 @@ class Session:
         finally:
             os.close(read_fd)
 
+        if self.window_manager:
+            self.step = f"window manager {self.window_manager}"
+            with open(os.path.join(self.work, "window-manager.log"), "wb") as log:
+                self.processes.start(self.window_manager, [self.window_manager], env=self.env,
+                                     stdout=log, stderr=log)
+            self.wait_for(self.window_manager_up, 20, f"the window manager {self.window_manager}")
+
         self.step = "accessibility bus"
         self.processes.start(
             "at-spi-bus-launcher",
@@ -195,6 +205,12 @@ class Session:
                              env=self.env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         self.wait_for(self.registry_up, 20, "the registry on the accessibility bus")
+        # E2E_BUS_MONITOR=1 keeps the accessibility bus's traffic, every event and every
+        # question and answer, in bus.log (for a journey kept with E2E_KEEP=1).
+        if os.environ.get("E2E_BUS_MONITOR"):
+            with open(os.path.join(self.work, "bus.log"), "wb") as bus_log:
+                self.processes.start("dbus-monitor", ["dbus-monitor", "--address", address],
+                                     env=self.env, stdout=bus_log, stderr=subprocess.STDOUT)
 
         # This process talks to the same buses; the accessibility library reads them when it
         # first connects, so it is loaded only now.
@@ -211,6 +227,13 @@ class Session:
             ["dbus-send", bus, "--print-reply=literal", "--reply-timeout=2000", *args],
             env=self.env, capture_output=True, text=True, timeout=10)
         return result.stdout.strip() if result.returncode == 0 else None
+
+    def window_manager_up(self):
+        """A window manager that follows the desktop's conventions names its check window on
+        the root window."""
+        result = subprocess.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"],
+                                env=self.env, capture_output=True, text=True, timeout=10)
+        return result.returncode == 0 and "window id #" in result.stdout
 
     def a11y_bus_address(self):
         return self.dbus_send("--session", "--dest=org.a11y.Bus", "/org/a11y/bus",

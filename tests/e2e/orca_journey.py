@@ -7,8 +7,9 @@ operator with the arrow keys, toggle the check box with Space, Enter on the gene
 Enter to close the notice; then Tab to the log, Up and Down in it, Tab to the save command,
 Enter, Enter in the save dialog to save under the proposed name, Enter to close the notice. In
 a folder without the inputs: the start-up notice of the missing locality table, and Enter on the
-generate button for the error box of the missing plan. One session and one Orca for both
-programs.
+generate button for the error box of the missing plan. One session for both programs, an Orca
+for each. The words that differ between Orca's versions (a push button's role, the line that
+tells Orca has started) are taken from a table by the version Orca gives.
 
 Checked in the transcript: each control's name and role as spoken, the operator spoken as the arrows
 choose it, the log's newest line and the one before it as the caret moves, the save dialog's title,
@@ -20,34 +21,60 @@ after its cause each result was spoken is printed, not judged.
 
 Usage: KORVATH_CAPTION=<caption> KORVATH_BOX_TITLE=<title> orca_journey.py PROGRAM X11_CLOSE EXAMPLES_DIR EXPECTED_DIR
 
+With E2E_WINDOW_MANAGER=openbox the session has a window manager, which gives the window the
+focus back after each box; without one the journey gives it the focus itself.
+
 It runs in a session of its own (a11y_session.py). Orca starts with a settings folder of its
-own, so no set-up wizard appears, with speech switched off (it still logs every utterance, and no
-speech server is started). Its debug log goes to a pseudo-terminal, which Python writes line by
-line instead of in 8 KiB blocks, so the transcript can be waited on as it grows.
+own, so no set-up wizard appears, with speech on but no speech server (so it logs every
+utterance and synthesizes none). Its debug log goes to a pseudo-terminal, which Python writes
+line by line instead of in 8 KiB blocks, so the transcript can be waited on as it grows.
 """
 
 import datetime
 import hashlib
 import os
 import pty
+import random
 import re
 import shutil
 import subprocess
 import sys
 import threading
+import time
 import tty
 
 from a11y_session import (BOX_TITLE, CAPTION, CHECK_BOX, DONE_NOTICE, GENERATE, LOG_LABEL,
                           OPERATOR_LABEL, OPERATORS, READY_LINE, SAVE, Failure, Session, main)
 
-# What Orca says of each control as the focus reaches it: its name and its role (and state).
-SPOKEN = {
-    "log": (LOG_LABEL, "read only text"),
-    "save": (SAVE, "push button"),
-    "operator": (OPERATOR_LABEL, "editable combo box"),
-    "check box": (CHECK_BOX, "check box checked"),
-    "generate": (GENERATE, "push button"),
+# What each Orca version says where the versions differ, by the first version known to say it
+# so: the line of its debug log once it listens to the bus, and a push button's role.
+ORCA_WORDS = {
+    43: {"started": "ORCA: Startup complete", "button": "push button"},
+    48: {"started": "ORCA: Starting Atspi main event loop", "button": "button"},
 }
+
+
+def orca_words(version):
+    """The words of the newest row at or below the Orca version (its major number)."""
+    known = [row for row in ORCA_WORDS if row <= version]
+    if not known:
+        raise Failure(f"Orca {version} is older than every version the journey knows "
+                      f"({sorted(ORCA_WORDS)})")
+    return ORCA_WORDS[max(known)]
+
+
+def spoken_controls(words):
+    """What Orca says of each control as the focus reaches it: its name and its role (and
+    state)."""
+    return {
+        "log": (LOG_LABEL, "read only text"),
+        "save": (SAVE, words["button"]),
+        "operator": (OPERATOR_LABEL, "editable combo box"),
+        "check box": (CHECK_BOX, "check box checked"),
+        "generate": (GENERATE, words["button"]),
+    }
+
+
 # The operator the journey runs with; its area files on the sample inputs, by their SHA-256.
 CHOSEN_OPERATOR = OPERATORS[1]
 CHOSEN_OPERATOR_FILES = "telefonia_dialog.sha256"
@@ -190,30 +217,83 @@ class Journey(Session):
         self.orca = None
         self.transcript = None
         self.controls = {}
+        self.frame = None
+        self.aside = None
         self.heard = []
         self.delays = []
+        self.version = None
+        self.words = None
+        self.spoken = None
+        self.orcas = 0
+        self.flood = []
+
+    def learn_orca_version(self):
+        """Orca's version ("43.1", or "Orca version 48.1, AT-SPI2 version: 2.56.2") picks its
+        words."""
+        self.step = "Orca's version"
+        result = subprocess.run(["orca", "--version"], env=self.env, capture_output=True,
+                                text=True, timeout=30)
+        found = re.search(r"(\d+)\.(\d+)", result.stdout)
+        if result.returncode != 0 or found is None:
+            raise Failure(f"orca --version answered [{result.stdout.strip()}] "
+                          f"(exit code {result.returncode})")
+        self.version = found.group(0)
+        self.words = orca_words(int(found.group(1)))
+        self.spoken = spoken_controls(self.words)
 
     def start_orca(self):
+        """An Orca of its own, with its own settings folder and transcript (the first one's
+        files are orca-settings and orca-debug.log, a second one's end in -2)."""
+        if self.version is None:
+            self.learn_orca_version()
         self.step = "start Orca"
-        # Orca refuses to start beside another of the same user, and its --replace would end
-        # that one, whoever it belongs to: wait for it instead.
-        uid = str(os.getuid())
-        self.wait_for(lambda: subprocess.run(["pgrep", "-u", uid, "-x", "orca"],
-                                             capture_output=True).returncode != 0,
-                      300, "another Orca of this user to end")
-        self.transcript = Transcript(os.path.join(self.work, "orca-debug.log"))
-        settings = os.path.join(self.work, "orca-settings")
+        self.orcas += 1
+        suffix = "" if self.orcas == 1 else f"-{self.orcas}"
+        settings = os.path.join(self.work, f"orca-settings{suffix}")
         os.mkdir(settings)
         with open(os.path.join(settings, "orca-customizations.py"), "w") as customizations:
             customizations.write(SPEECH_WITHOUT_SERVER)
         env = dict(self.env)
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        with open(os.path.join(self.work, "orca.out"), "wb") as out:
-            self.orca = self.processes.start(
-                "orca", ["orca", "-u", settings, f"--debug-file={self.transcript.slave_path}"],
-                env=env, stdout=out, stderr=subprocess.STDOUT)
-        self.wait_for(lambda: self.transcript.find("ORCA: Startup complete"), 60,
-                      "Orca to say it has started")
+        output = os.path.join(self.work, f"orca{suffix}.out")
+        # Orca refuses to start beside another of the same user, and its --replace would end
+        # that one, whoever it belongs to: wait for it instead. Another journey's Orca may
+        # start between the look and Orca's own, and then both may end at once, each having
+        # seen the other: Orca is started again after a pause of a random length, so that one
+        # of them goes first.
+        deadline = time.monotonic() + 300
+        pauses = random.Random()
+        for attempt in range(1, 7):
+            self.wait_for(lambda: not self.other_orca(), max(1, deadline - time.monotonic()),
+                          "another Orca of this user to end")
+            self.transcript = Transcript(os.path.join(self.work, f"orca-debug{suffix}.log"))
+            with open(output, "wb") as out:
+                self.orca = self.processes.start(
+                    "orca",
+                    ["orca", "-u", settings, f"--debug-file={self.transcript.slave_path}"],
+                    env=env, stdout=out, stderr=subprocess.STDOUT)
+            self.wait_for(lambda: (self.transcript.find(self.words["started"]) or
+                                   self.orca.poll() is not None),
+                          60, "Orca to say it has started")
+            if self.transcript.find(self.words["started"]):
+                return
+            code = self.orca.returncode
+            self.processes.stop(self.orca)
+            self.orca = None
+            self.transcript.close()
+            with open(output, errors="replace") as out:
+                said = out.read().strip()
+            print(f"orca: Orca ended with exit code {code} before it had started "
+                  f"(attempt {attempt}): {said}")
+            if time.monotonic() > deadline:
+                break
+            time.sleep(pauses.uniform(0.5, 3))
+        raise Failure(f"Orca ended with exit code {code} before it had started: {said}")
+
+    def other_orca(self):
+        uid = str(os.getuid())
+        return subprocess.run(["pgrep", "-u", uid, "-x", "orca"],
+                              capture_output=True).returncode == 0
 
     def stop_orca(self):
         if self.orca is None:
@@ -229,6 +309,7 @@ class Journey(Session):
         self.processes.stop(self.orca)
         self.orca = None
         self.transcript.close()
+        self.flood += self.transcript.flood_lines()
 
     def finish(self):
         if self.orca is not None:
@@ -241,9 +322,31 @@ class Journey(Session):
                        check=True)
 
     def activate_window(self):
-        # There is no window manager: the window is given the input focus directly.
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id()], env=self.env,
-                       timeout=10, check=True)
+        # A window manager is asked to activate the window, as a user's switch to it does;
+        # without one the window is given the input focus directly.
+        how = "windowactivate" if self.window_manager else "windowfocus"
+        window = self.aside or self.window_id()
+        self.aside = None
+        self.xdotool(how, "--sync", window)
+
+    def xdotool(self, *args):
+        # Its complaint that no window is active yet, as when the window comes back from
+        # being minimized, is no failure; its exit code tells.
+        result = subprocess.run(["xdotool", *args], env=self.env, timeout=10,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: exit code {result.returncode}, "
+                          f"{result.stderr.strip()}")
+
+    def put_window_aside(self):
+        """With a window manager the window has the focus from its start: it is minimized
+        before Orca starts, so that Orca hears it come back as a user who switches to it."""
+        self.step = "minimize the window"
+        # Found while it is shown, for the activation that brings it back.
+        self.aside = self.window_id()
+        self.xdotool("windowminimize", "--sync", self.aside)
+        self.wait_for(lambda: not self.states(self.frame).contains(self.atspi.STATE_ACTIVE),
+                      15, "the window inactive")
 
     def focused(self, key):
         return self.states(self.controls[key]).contains(self.atspi.STATE_FOCUSED)
@@ -257,16 +360,19 @@ class Journey(Session):
             f"Orca to {verb} {what} ({' | '.join(parts)})")
         self.heard.append((what if pattern is SPEECH else f"{what} (braille)", heard[1]))
         if cause is not None:
-            self.delays.append((what, (seconds_of_day(heard[0]) - cause[0]) % 86400, cause[1]))
+            # Across midnight, and below zero when Orca spoke before the journey saw its cause
+            # (a box is looked for on the bus every 50 ms).
+            delay = (seconds_of_day(heard[0]) - cause[0] + 43200) % 86400 - 43200
+            self.delays.append((what, delay, cause[1]))
         return heard
 
-    def focus_by_key(self, key, control, spoken=None):
+    def focus_by_key(self, key, control):
         """Presses the key; the focus must move to the control and Orca say it."""
         self.step = f"{key} to {control}"
         since = self.transcript.count()
         self.key(key)
         self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
-        self.hear(since, control, *(spoken or SPOKEN[control]))
+        self.hear(since, control, *self.spoken[control])
 
     def find_window(self):
         atspi = self.atspi
@@ -274,6 +380,7 @@ class Journey(Session):
         self.app = self.wait_for(self.find_application, 30, "program on the accessibility bus")
         frame = self.wait_for(lambda: self.find_all(self.app, atspi.ROLE_FRAME, CAPTION), 30,
                               f"window titled [{CAPTION}]")[0]
+        self.frame = frame
         self.controls = {
             "generate": self.find_one(frame, atspi.ROLE_PUSH_BUTTON, GENERATE),
             "save": self.find_one(frame, atspi.ROLE_PUSH_BUTTON, SAVE),
@@ -315,10 +422,12 @@ class Journey(Session):
         """After a box closes, the focus is on the control given, and Orca says so."""
         self.step = f"the focus back on {control}, {what}"
         since = self.transcript.count()
-        # Without a window manager the closed box leaves the focus on the root window.
-        self.activate_window()
+        # A window manager gives the window the focus back itself; without one the closed box
+        # leaves the focus on the root window.
+        if not self.window_manager:
+            self.activate_window()
         self.wait_for(lambda: self.focused(control), 15, f"focus on {control}")
-        self.hear(since, f"{control}, {what}", *SPOKEN[control])
+        self.hear(since, f"{control}, {what}", *self.spoken[control])
 
     def run(self):
         self.start_desktop()
@@ -329,14 +438,22 @@ class Journey(Session):
         self.step = "the load"
         self.wait_for(lambda: READY_LINE in self.text_of(self.controls["log"]), 30,
                       "ready line in the log")
+        # A window that had the focus while the commands were disabled in the load keeps it
+        # on the log; one that gets it only now gives it to the first command.
+        first = "log" if self.window_manager else "generate"
+        if self.window_manager:
+            self.wait_for(lambda: self.focused(first), 15, f"focus on {first}")
+            self.put_window_aside()
         self.start_orca()
 
         self.step = "focus the window"
         since = self.transcript.count()
         self.activate_window()
-        self.wait_for(lambda: self.focused("generate"), 15, "focus on the generate button")
+        self.wait_for(lambda: self.focused(first), 15, f"focus on {first}")
         self.hear(since, "the caption", CAPTION)
-        self.hear(since, "generate", *SPOKEN["generate"])
+        self.hear(since, first, *self.spoken[first])
+        if first != "generate":
+            self.focus_by_key("shift+Tab", "generate")
 
         # The Tab order once round, the operator chosen and the check box toggled on the way.
         for control in ("log", "save", "operator"):
@@ -370,10 +487,9 @@ class Journey(Session):
 
         self.stop_orca()
         self.step = "no flood of events in Orca"
-        flood = self.transcript.flood_lines()
-        if flood:
-            raise Failure("Orca was flooded with events:\n" + "\n".join(flood[:10]))
-        print("orca: heard, in order:")
+        if self.flood:
+            raise Failure("Orca was flooded with events:\n" + "\n".join(self.flood[:10]))
+        print(f"orca: Orca {self.version}, heard, in order:")
         for what, text in self.heard:
             text = text.replace("\n", " / ")
             print(f"  {what:<40} {text}")
@@ -411,7 +527,7 @@ class Journey(Session):
             self.key(key)
             if key == "Tab":
                 self.wait_for(lambda: self.focused("log"), 15, "focus on the log")
-                self.hear(since, "log", *SPOKEN["log"])
+                self.hear(since, "log", *self.spoken["log"])
             self.wait_for(lambda: self.caret_line(log) == line, 15, f"caret on line {line + 1}")
             which = "newest line" if line == newest else "line before it"
             self.hear(since, f"the log's {which}, {key}", parts[line], cause=pressed)
@@ -495,6 +611,13 @@ class Journey(Session):
         folder = os.path.join(self.work, "bare")
         os.mkdir(folder)
         shutil.copy(self.program, os.path.join(folder, "korvath"))
+        # An Orca of its own for the second program. Orca 48 notes the objects of an ended
+        # program that it found gone by their address in its own memory, and forgets the notes
+        # only once a minute; the objects it makes for the next program come to lie at the same
+        # addresses, so it takes some of the new program's controls for gone ones and says
+        # nothing of them (its debug log names them "[DEAD]" without asking the program).
+        self.stop_orca()
+        self.start_orca()
         self.step = "start without the inputs"
         since = self.transcript.count()
         self.start_program(folder)
@@ -508,7 +631,13 @@ class Journey(Session):
         # forgets its window when the box closes; a key that comes before it has taken the
         # window again makes it look for the active window itself, and if the error box is
         # up by then it takes the box for a window it already knows and never reads its text.
-        self.focus_given_back("generate", "after the start-up notice")
+        # The notice came in the load, while the commands were disabled: with a window manager
+        # the window had the focus before it, on the log, and gets it back there.
+        if self.window_manager:
+            self.focus_given_back("log", "after the start-up notice")
+            self.focus_by_key("shift+Tab", "generate")
+        else:
+            self.focus_given_back("generate", "after the start-up notice")
         self.step = "Enter on the generate button without the plan"
         since = self.transcript.count()
         pressed = (now_of_day(), "Enter")
