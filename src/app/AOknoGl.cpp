@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/box_presenter.h"
 #include "app/placement.h"
+#include "app/progress_bar.h"
 #include "app/report_file.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
@@ -66,8 +67,8 @@ constexpr int kWindowHeight = 410;
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
-      ProgressBar1(new QProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table),
-      folder_(std::move(folder)),
+      ProgressBar1(new korvath::app::ProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1),
+      table_(table), folder_(std::move(folder)),
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
       progress_pacer_(new QTimer(this)) {
     Form1 = this;
