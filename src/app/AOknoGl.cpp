@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,6 +138,9 @@ void TForm1::build_controls() {
 
     place(ComboBox1, "ComboBox1", {16, 20, 242, 21});
     ComboBox1->setEditable(true);
+    // The box's edit field is what takes the focus; Windows' screen readers name the focused
+    // element, so it carries the box's name too (the label names the box, not the field).
+    ComboBox1->lineEdit()->setAccessibleName(Label1->text());
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({QStringLiteral("Orange Polska S.A."),
                          QStringLiteral("Telefonia Dialog Sp. z o.o."),

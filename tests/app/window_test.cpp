@@ -648,6 +648,18 @@ private slots:
         QCOMPARE(value->maximumValue().toInt(), 100);
     }
 
+    // The operator box's edit field takes the focus, and Windows' screen readers name what has
+    // the focus: the field carries the box's name.
+    void screen_readers_name_the_operator_field() {
+        Started s;
+        s.start();
+        QAccessibleInterface* field =
+            QAccessible::queryAccessibleInterface(s.window->ComboBox1->lineEdit());
+        VERIFY_FOUND(field, QStringLiteral("the accessible interface of the operator field"));
+        QCOMPARE(field->text(QAccessible::Name), s.window->Label1->text());
+        QCOMPARE(field->role(), QAccessible::EditableText);
+    }
+
     // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
     void save_dialog_texts_in_polish_data() {
         text_rows("text", {"Zapisz", "Anuluj", "Nazwa pliku:"});
