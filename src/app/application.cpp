@@ -4,6 +4,7 @@
 #include "app/box_presenter.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
+#include "app/window_announcements.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
 #include "platform/settings_key.h"
@@ -81,6 +82,7 @@ QString load_qt_polish(QApplication& app, const std::filesystem::path& program_f
 void prepare_application(QApplication& app) {
     // Only the name is set: a display name would be appended to every window's caption.
     QApplication::setApplicationName(kApplicationTitle);
+    install_window_announcements();
     const std::filesystem::path program_folder = platform::executable_folder();
     load_qt_polish(app, program_folder);
     startup_mark("translations");
