@@ -45,16 +45,17 @@ struct AutomationCore {
 } // namespace
 
 void announce_window_opened(std::uintptr_t native_window) {
-    static const AutomationCore core;
-    if (!core.ready() || !core.clients_are_listening()) {
+    static const AutomationCore kCore;
+    if (!kCore.ready() || !kCore.clients_are_listening()) {
         return;
     }
     // The window's own provider: UI Automation joins it with the toolkit's for the same window,
     // so that the event names the box as the toolkit describes it (its title, its role).
     IRawElementProviderSimple* provider = nullptr;
-    if (SUCCEEDED(core.host_provider_from_hwnd(reinterpret_cast<HWND>(native_window), &provider)) &&
+    if (SUCCEEDED(
+            kCore.host_provider_from_hwnd(reinterpret_cast<HWND>(native_window), &provider)) &&
         provider != nullptr) {
-        core.raise_automation_event(provider, kWindowOpenedEvent);
+        kCore.raise_automation_event(provider, kWindowOpenedEvent);
         provider->Release();
     }
 }

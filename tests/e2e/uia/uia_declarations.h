@@ -13,6 +13,9 @@
 
 namespace uia {
 
+// The interfaces' and their methods' names are those of their documentation.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Placeholder for a method that is never called: it keeps the slot in the interface's table.
 #define UIA_UNUSED(n) virtual HRESULT STDMETHODCALLTYPE unused_##n() = 0
 
@@ -204,6 +207,8 @@ struct ITextRangeProvider : IUnknown {
 struct ITextProvider : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** ranges) = 0;
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 #undef UIA_UNUSED
 

@@ -301,10 +301,10 @@ void answer(HWND window) {
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     reader_hook(int code, WPARAM removed, LPARAM message) {
-    static const UINT request = RegisterWindowMessageW(kRequestMessage);
+    static const UINT kRequest = RegisterWindowMessageW(kRequestMessage);
     if (code == HC_ACTION && removed == PM_REMOVE) {
         auto* msg = reinterpret_cast<MSG*>(message);
-        if (msg->message == request) {
+        if (msg->message == kRequest) {
             msg->message = WM_NULL;
             answer(msg->hwnd);
         }
