@@ -277,7 +277,7 @@ class Journey:
     def after(self, told):
         return f"{told.at - self.key_at:.2f} s"
 
-    def expect(self, wanted, what, keep=None):
+    def expect(self, wanted, what, keep=None, timeout=WAIT):
         """The first line that `wanted` accepts, from those already told and kept, then from
         the client; the lines before it go to `keep`."""
         for i, told in enumerate(self.pending):
@@ -289,7 +289,7 @@ class Journey:
         if keep is not None:
             keep.extend(self.pending)
         self.pending = []
-        return self.client.expect(wanted, what, keep=keep)
+        return self.client.expect(wanted, what, keep=keep, timeout=timeout)
 
     def focus_on(self, ctype, name, other=()):
         """The focus event that names the element: the first focus event after the key must be
@@ -334,19 +334,32 @@ class Journey:
                           f"{bar.get('range')}), expected a percentage, \"100%\"")
         print(f"  progress: value {bar['value']!r}, range {bar.get('range')}")
 
-    def box(self, text, button_after=None):
+    def box(self, text, button_after=None, at_start=False):
         """A box opens: its own window-opened event, its text in its tree, the focus on OK;
         no window-opened event for the main window meanwhile. Enter closes it, and the focus
-        comes back to `button_after` (type, name)."""
+        comes back to `button_after` (type, name).
+
+        `at_start`: the box opens as the program starts. Wine joins a program's providers to the
+        desktop's listeners only as it sees the program's windows shown or focused, and on a
+        busy machine a box that opens a second after the window may be told before that: its
+        window-opened event is then waited for a while, not required (the other boxes show that
+        the program raises it)."""
         before = []
-        opened = self.expect(
-            lambda t: t.kind == "event" and t.fields[2] == "WindowOpened"
-            and t.element(3)["name"] == BOX_TITLE, f"a window-opened event of the box {text!r}",
-            keep=before)
-        box = opened.element(3)
-        print(f"  window opened: {show(box)} ({self.after(opened)})")
-        if box["type"] != WINDOW:
-            raise Failure(f"the box is told as {show(box)}")
+        try:
+            opened = self.expect(
+                lambda t: t.kind == "event" and t.fields[2] == "WindowOpened"
+                and t.element(3)["name"] == BOX_TITLE,
+                f"a window-opened event of the box {text!r}", keep=before,
+                timeout=5 if at_start else WAIT)
+        except Failure:
+            if not at_start:
+                raise
+            print("  window opened: not told (before wine joined the program to the listener)")
+        else:
+            box = opened.element(3)
+            print(f"  window opened: {show(box)} ({self.after(opened)})")
+            if box["type"] != WINDOW:
+                raise Failure(f"the box is told as {show(box)}")
         self.pending = before + self.pending
         self.focus_on(BUTTON, "OK", other=self.passing_focus)
         # What the box's providers say: a dialog, its text, the focus on OK.
@@ -412,10 +425,6 @@ class Journey:
         self.progress_says_done()
         self.value_of(SWITCH_ID, "toggle", "1")
 
-        self.step = "the log read by Up and Down before any box"
-        self.log_events_per_key("Up", "Wczytuję bazę pomocniczą. Może to potrwać kilka minut...")
-        self.log_events_per_key("Down", READY_LINE)
-
         # Tab round the window; each row: the key, the element told, and a value the providers
         # must then hold (element id, field, value) or None.
         rows = [
@@ -430,12 +439,15 @@ class Journey:
             ("space", None, (SWITCH_ID, "toggle", "1")),
             ("Tab", (BUTTON, GENERATE), None),
         ]
-        for key, focus, value in rows:
+        # The focus events of the start-up (the window, the log) may still be on their way as the
+        # first Tab is pressed.
+        start_focus = ((WINDOW, CAPTION), (EDIT, LOG))
+        for index, (key, focus, value) in enumerate(rows):
             self.step = (f"{key} to {show({'type': focus[0], 'name': focus[1]})}" if focus
                          else f"{key}: {value[1]} {value[2]!r}")
             self.key(key)
             if focus:
-                self.focus_on(*focus)
+                self.focus_on(*focus, other=start_focus if index == 0 else ())
                 answer = self.read_until(lambda a: a["focus"] is not None, "a focused element")
                 if (answer["focus"]["type"], answer["focus"]["name"]) != focus:
                     raise Failure(f"the providers' focus is {show(answer['focus'])}")
@@ -444,6 +456,17 @@ class Journey:
                 print(f"  {key}: {value[1]} {value[2]!r}")
             self.pending += self.client.gather(0.1)
             self.no_main_window_event()
+
+        # Wine joins the program to the desktop's listener once the program answers it after the
+        # load, so the text events are counted after the Tab round, still before any box.
+        self.step = "the log read by Up and Down before any box"
+        self.key("Tab")
+        self.focus_on(EDIT, LOG)
+        self.caret_line(READY_LINE)
+        self.log_events_per_key("Up", "Wczytuję bazę pomocniczą. Może to potrwać kilka minut...")
+        self.log_events_per_key("Down", READY_LINE)
+        self.key("shift+Tab")
+        self.focus_on(BUTTON, GENERATE)
 
         self.step = "generate, the run's notice"
         self.key("Return")
@@ -493,7 +516,7 @@ class Journey:
         # The notice comes during the load, while both commands are disabled: the focus is on
         # the log as the box closes, and stays there as the commands are enabled.
         self.passing_focus = ((WINDOW, CAPTION), (EDIT, LOG))
-        self.box(MISSING_TABLE_NOTICE, button_after=(EDIT, LOG))
+        self.box(MISSING_TABLE_NOTICE, button_after=(EDIT, LOG), at_start=True)
         self.value_of(LOG_ID, "line", READY_LINE)
         self.step = "Shift+Tab to the generate button"
         self.key("shift+Tab")
