@@ -2,6 +2,7 @@
 
 #include "app/box_presenter.h"
 #include "app/placement.h"
+#include "app/progress_bar.h"
 #include "app/report_file.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,8 +67,8 @@ constexpr int kWindowHeight = 410;
 TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
-      ProgressBar1(new QProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1), table_(table),
-      folder_(std::move(folder)),
+      ProgressBar1(new korvath::app::ProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1),
+      table_(table), folder_(std::move(folder)),
       generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
       progress_pacer_(new QTimer(this)) {
     Form1 = this;
@@ -135,6 +137,9 @@ void TForm1::build_controls() {
 
     place(ComboBox1, "ComboBox1", {16, 20, 242, 21});
     ComboBox1->setEditable(true);
+    // The box's edit field is what takes the focus; Windows' screen readers name the focused
+    // element, so it carries the box's name too (the label names the box, not the field).
+    ComboBox1->lineEdit()->setAccessibleName(Label1->text());
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({QStringLiteral("Orange Polska S.A."),
                          QStringLiteral("Telefonia Dialog Sp. z o.o."),

@@ -75,9 +75,10 @@ public:
 
     int progress_position() const noexcept { return progress_position_; }
 
-    // The bar is told of a new position at most this often, so that the screen reader that
-    // announces each of its changes keeps pace (the end of a range is shown at once).
-    static constexpr int kProgressIntervalMs = 100;
+    // The bar is told of a new position at most this often, so that a screen reader that
+    // announces its changes, and the user who listens, keep pace (the end of a range is shown
+    // at once). Ten a second kept Orca's queue full in long runs.
+    static constexpr int kProgressIntervalMs = 500;
     // The fill moves in hundredths of the range: a step is visible, and it is the percentage
     // that screen readers speak.
     static constexpr int kProgressSteps = 100;

@@ -5,6 +5,7 @@
 #include "app/log/log_accessible.h"
 #include "app/startup_marks.h"
 #include "app/style.h"
+#include "app/window_announcements.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
 #include "platform/settings_key.h"
@@ -70,6 +71,7 @@ void prepare_application(QApplication& app) {
     QApplication::setApplicationName(kApplicationTitle);
     // Screen readers read the log box through its own interface.
     install_log_accessible();
+    install_window_announcements();
     const std::filesystem::path program_folder = platform::executable_folder();
     load_qt_polish(app, program_folder);
     startup_mark("translations");

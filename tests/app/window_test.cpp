@@ -492,6 +492,50 @@ private slots:
         QCOMPARE(face->role(), QAccessible::ProgressBar);
     }
 
+    // How far the work is, in whole percent of the range, whatever the range: a raw count
+    // ("150") is spoken as a number, or taken for a percentage past 100.
+    void screen_readers_hear_the_progress_in_percent_data() {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("empty") << 240 << 0 << 0;
+        QTest::newRow("rounded down") << 400 << 150 << 37;
+        QTest::newRow("a third") << 3 << 1 << 33;
+        QTest::newRow("full") << 330 << 330 << 100;
+        QTest::newRow("a range of 0") << 0 << 0 << 0;
+    }
+    void screen_readers_hear_the_progress_in_percent() {
+        QFETCH(int, maximum);
+        QFETCH(int, position);
+        QFETCH(int, percent);
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.set_progress_maximum(maximum);
+        form.set_progress_position(position);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.ProgressBar1);
+        VERIFY_FOUND(face, QStringLiteral("the accessible interface of ProgressBar1"));
+        QAccessibleValueInterface* value = face->valueInterface();
+        VERIFY_FOUND(value, QStringLiteral("the value interface of ProgressBar1"));
+        // The bar may hold a position back for its pace.
+        QTRY_COMPARE(face->text(QAccessible::Value), QStringLiteral("%1%").arg(percent));
+        QCOMPARE(value->currentValue().toInt(), percent);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+    }
+
+    // The operator box's edit field takes the focus, and Windows' screen readers name what has
+    // the focus: the field carries the box's name.
+    void screen_readers_name_the_operator_field() {
+        Started s;
+        s.start();
+        QAccessibleInterface* field =
+            QAccessible::queryAccessibleInterface(s.window->ComboBox1->lineEdit());
+        VERIFY_FOUND(field, QStringLiteral("the accessible interface of the operator field"));
+        QCOMPARE(field->text(QAccessible::Name), s.window->Label1->text());
+        QCOMPARE(field->role(), QAccessible::EditableText);
+    }
+
     // Qt's own texts are Polish whatever the locale: the save dialog and the context menus.
     void save_dialog_texts_in_polish_data() {
         text_rows("text", {"Zapisz", "Anuluj", "Nazwa pliku:"});

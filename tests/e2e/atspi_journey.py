@@ -26,7 +26,7 @@ ACCEPT_SAVE = "Zapisz"
 # begins a second after the start); a start that is reached too late is tried again.
 STARTS = 3
 # The bar is told of a new position at most this often (seconds), the ends of its range at once.
-PROGRESS_INTERVAL = 0.1
+PROGRESS_INTERVAL = 0.5
 
 
 class Journey(Session):
