@@ -182,7 +182,16 @@ fi
 cp /etc/resolv.conf "$root/etc/resolv.conf.$$" 2>/dev/null && mv -f "$root/etc/resolv.conf.$$" "$root/etc/resolv.conf" || true
 
 # One copy a working tree (two trees never share one), its files made afresh each run.
-dest="/work/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
+# A run that finds the tree's copy in use by another run of the same tree (CI's lanes) takes the
+# next one, with a build of its own.
+base="/work/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
+mkdir -p "$root/work"
+for slot in 1 2 3 4 5 6 7 8; do
+    dest="$base$([ "$slot" = 1 ] || echo ".$slot")"
+    exec 7>"$root$dest.lock"
+    flock -n 7 && break
+    [ "$slot" != 8 ] || flock 7
+done
 mkdir -p "$root$dest"
 keep=(! -name build)
 [ -z "$fresh" ] || keep=()
