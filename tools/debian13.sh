@@ -184,8 +184,8 @@ cp /etc/resolv.conf "$root/etc/resolv.conf.$$" 2>/dev/null && mv -f "$root/etc/r
 # One copy a working tree (two trees never share one), its files made afresh each run.
 # A run that finds the tree's copy in use by another run of the same tree (CI's lanes) takes the
 # next one, with a build of its own.
-base="/work/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
-mkdir -p "$root/work"
+base="/srv/korvath-$(printf '%s' "$repo" | sha256sum | cut -c1-12)"
+mkdir -p "$root/srv"
 for slot in 1 2 3 4 5 6 7 8; do
     dest="$base$([ "$slot" = 1 ] || echo ".$slot")"
     exec 7>"$root$dest.lock"
