@@ -3,6 +3,7 @@
 // lengths, row and text edges), drags by characters, words and lines in both directions, and a
 // selection collapsed by Left and Right in either writing direction.
 #include "app/log/log_caret.h"
+#include "support/window_tests.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -220,5 +221,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogCaret)
+int main(int argc, char** argv) {
+    TestLogCaret tests;
+    return run_part_tests(tests, argc, argv);
+}
 #include "log_caret_test.moc"

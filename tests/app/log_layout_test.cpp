@@ -1,6 +1,7 @@
 // The log's layout without a widget: lines laid out at a width, the rows counted before each line
 // by estimate and corrected as lines are laid out, rows found by count and by offset.
 #include "app/log/log_layout.h"
+#include "support/window_tests.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -175,5 +176,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogLayout)
+int main(int argc, char** argv) {
+    TestLogLayout tests;
+    return run_part_tests(tests, argc, argv);
+}
 #include "log_layout_test.moc"

@@ -3,6 +3,7 @@
 // context menu, the caret's blink, and the accessibility events of a caret move.
 #include "app/log/log_accessible.h"
 #include "app/log/log_view.h"
+#include "support/window_tests.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -559,10 +560,19 @@ private slots:
         const Rows rows(view);
         const QColor text = view.palette().color(QPalette::Text);
         const QColor highlight = view.palette().color(QPalette::Highlight);
+        // The caret's whole height in the text's colour: a letter beside it never fills that.
         const auto caret_drawn = [&view, &text] {
             const QRect caret = view.caret_rect();
-            return !caret.isEmpty() &&
-                   view.viewport()->grab().toImage().pixelColor(caret.center()) == text;
+            if (caret.isEmpty()) {
+                return false;
+            }
+            const QImage image = view.viewport()->grab().toImage();
+            for (int y = caret.top(); y <= caret.bottom(); ++y) {
+                if (image.pixelColor(caret.center().x(), y) != text) {
+                    return false;
+                }
+            }
+            return true;
         };
         const auto colours = [&view] {
             const QImage image = view.viewport()->grab().toImage();
@@ -824,5 +834,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogView)
+int main(int argc, char** argv) {
+    TestLogView tests;
+    return run_part_tests(tests, argc, argv);
+}
 #include "log_view_test.moc"

@@ -2,6 +2,7 @@
 // and scrolled to the last, the report's text with CR LF, and emptied with the box.
 #include "app/log/log_view.h"
 #include "app/run_log.h"
+#include "support/window_tests.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -53,5 +54,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRunLog)
+int main(int argc, char** argv) {
+    TestRunLog tests;
+    return run_part_tests(tests, argc, argv);
+}
 #include "run_log_test.moc"

@@ -151,6 +151,14 @@ inline QString test_config_home() {
     return qEnvironmentVariable("XDG_CONFIG_HOME");
 }
 
+// For a part of the window tested alone: the program's fonts (the static Windows kit's offscreen
+// platform has none of its own) and Qt's own style.
+inline int run_part_tests(QObject& tests, int argc, char** argv) {
+    QApplication app(argc, argv);
+    korvath::app::prepare_application(app);
+    return QTest::qExec(&tests, argc, argv);
+}
+
 inline int run_tests(QObject& tests, int argc, char** argv) {
     // Set before Qt first looks for its settings, which it does once.
     const QTemporaryDir config_home;
