@@ -9,6 +9,7 @@
 //   quit
 // Usage: uia_client.exe READER_DLL MAIN_CAPTION [OTHER_WINDOW_NAME...]
 #include "uia_declarations.h"
+#include "uia_text.h"
 
 #include <atomic>
 #include <cstdio>
@@ -41,21 +42,7 @@ std::string hex(HRESULT hr) {
 }
 
 std::string utf8(const wchar_t* text) {
-    if (text == nullptr) {
-        return {};
-    }
-    std::wstring cut(text);
-    for (wchar_t& c : cut) {
-        if (c == L'\t' || c == L'\n' || c == L'\r') {
-            c = L' ';
-        }
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, cut.data(), static_cast<int>(cut.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, cut.data(), static_cast<int>(cut.size()), result.data(), size,
-                        nullptr, nullptr);
-    return result;
+    return one_line_utf8(text);
 }
 
 std::wstring wide(const std::string& text) {

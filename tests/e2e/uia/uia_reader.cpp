@@ -10,6 +10,7 @@
 // on the window's own thread, UiaReturnRawElementProvider is redirected to keep the provider that
 // Qt passes it; the function's first bytes are put back before the message returns.
 #include "uia_declarations.h"
+#include "uia_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -64,25 +65,7 @@ IRawElementProviderSimple* root_provider(HWND window) {
 }
 
 std::string utf8(const wchar_t* text, std::size_t limit = kTextLimit) {
-    if (text == nullptr) {
-        return {};
-    }
-    std::wstring cut(text);
-    if (cut.size() > limit) {
-        cut.resize(limit);
-    }
-    for (wchar_t& c : cut) {
-        // One answer a line, one field a tab.
-        if (c == L'\t' || c == L'\n' || c == L'\r' || c == 0x2029 || c == 0x2028) {
-            c = L' ';
-        }
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, cut.data(), static_cast<int>(cut.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, cut.data(), static_cast<int>(cut.size()), result.data(), size,
-                        nullptr, nullptr);
-    return result;
+    return one_line_utf8(text, limit);
 }
 
 std::string text_property(IRawElementProviderSimple* element, PROPERTYID id) {
