@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package needed to build, test and run Korvath.
-# With "windows", also what the Windows build needs: the cross compiler, wine, Qt's source tools.
+# With "windows", also what the Windows build needs: the cross compiler, wine, Qt's source tools;
+# with "wine", only what runs a Windows build.
 set -euo pipefail
 
 packages=(
@@ -32,16 +33,20 @@ packages=(
     # rendering the icon's PNGs (the korvath_icons target)
     librsvg2-bin
 )
-if [ "${1:-}" = windows ]; then
+# Running Windows programs: wine, and the locales' sources, from which tools/windows/wine_prefix.sh
+# builds the few locales that wine's file names need ("wine": only these, for the UIA journey).
+wine_packages=(wine wine64 locales)
+case "${1:-}" in
+windows)
     packages+=(
         # cross compiler (posix threads) and the static Qt kit's build from Debian's source
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         mingw-w64-x86-64-dev ninja-build dpkg-dev googletest
-        # running the Windows program and its tests; the locales' sources, from which
-        # tools/windows/wine_prefix.sh builds the few locales that wine's file names need
-        wine wine64 locales
+        "${wine_packages[@]}"
     )
-fi
+    ;;
+wine) packages+=("${wine_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?usage: uia_journey.sh WINDOWS_BUILD_DIR}
 started=$SECONDS
-bash tools/setup.sh windows >/dev/null
+bash tools/setup.sh wine >/dev/null
 version=$(sed -n 's/^version=//p' "$build/project.env" 2>/dev/null || true)
 [ -n "$version" ] || version=$(sed -n 's/^project(Korvath VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 export KORVATH_CAPTION="${KORVATH_CAPTION:-Korvath - by Quillmark Lunnvik - $version}"
