@@ -81,7 +81,7 @@ void load_through_window(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        s.window->run_handler([&] { s.window->Wczytaj_baze(); });
+        s.window->run_window().run_handler([&] { s.window->Wczytaj_baze(); });
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -97,11 +97,11 @@ void log_lines_batched_view(benchmark::State& state) {
     Setting& s = setting();
     const auto lines = state.range(0);
     for (auto _ : state) {
-        s.window->run_handler([&] {
+        s.window->run_window().run_handler([&] {
             s.window->Dziennik.clear();
             for (int64_t i = 0; i < lines; ++i) {
-                s.window->append_log(u"Generuję numery dla początku: 123456");
-                s.window->process_events();
+                s.window->run_window().append_log(u"Generuję numery dla początku: 123456");
+                s.window->run_window().process_events();
             }
         });
     }

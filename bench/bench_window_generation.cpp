@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         const double cpu_start = cpu_seconds();
         if (through_window) {
             window.Dziennik.clear();
-            window.run_handler([&] { window.Button1Click(); });
+            window.run_window().run_handler([&] { window.Button1Click(); });
         } else {
             core_window.log.clear();
             korvath::Generation run(table, core_window, folder);

@@ -128,7 +128,7 @@ StageRun run_stages(const fs::path& folder, Begin begin, End end) {
     settle_save_dialog(form);
     QCoreApplication::processEvents();
     begin();
-    form.run_handler([&form] { form.Button1Click(); });
+    form.run_window().run_handler([&form] { form.Button1Click(); });
     end("window");
     run.window_log_lines = static_cast<std::int64_t>(form.Dziennik.lines().size());
 
@@ -140,14 +140,14 @@ StageRun run_stages(const fs::path& folder, Begin begin, End end) {
     QCoreApplication::processEvents();
     std::u16string line = u"-> 000000xxx";
     begin();
-    form.run_handler([&form, &line, lines = run.log_case_lines] {
+    form.run_window().run_handler([&form, &line, lines = run.log_case_lines] {
         for (std::int64_t i = 0; i < lines; ++i) {
             auto digits = static_cast<std::uint32_t>(100000 + i % 900000);
             for (std::size_t at = 8; at >= 3; --at, digits /= 10) {
                 line[at] = static_cast<char16_t>(u'0' + digits % 10);
             }
-            form.append_log(line);
-            form.process_events();
+            form.run_window().append_log(line);
+            form.run_window().process_events();
         }
     });
     end("window_log");

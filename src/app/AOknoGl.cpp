@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
@@ -29,15 +28,10 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QString qt_text(std::u16string_view text) {
-    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
-}
 
 // Enter and the keypad's Enter press the focused button, as Space does.
 class EnterPressesButton : public QObject {
@@ -68,16 +62,11 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     : Label1(new QLabel), ComboBox1(new QComboBox), Button1(new QPushButton), Label2(new QLabel),
       Memo1(new korvath::app::LogView), CheckBox1(new QCheckBox), Button2(new QPushButton),
       ProgressBar1(new korvath::app::ProgressBar), AutoRun(new QTimer(this)), Dziennik(*Memo1),
-      table_(table), folder_(std::move(folder)),
-      generation_(std::make_unique<korvath::Generation>(table_, *this, folder_)),
-      progress_pacer_(new QTimer(this)) {
+      table_(table), folder_(std::move(folder)), run_window_(run_controls()),
+      generation_(std::make_unique<korvath::Generation>(table_, run_window_, folder_)) {
     Form1 = this;
     build_controls();
     korvath::app::startup_mark("controls");
-
-    progress_pacer_->setSingleShot(true);
-    progress_pacer_->setTimerType(Qt::PreciseTimer);
-    connect(progress_pacer_, &QTimer::timeout, this, [this] { show_progress(true); });
 
     // The interval counts from the window's creation, not from the moment it is shown.
     AutoRun->setObjectName(QStringLiteral("AutoRun"));
@@ -85,11 +74,12 @@ TForm1::TForm1(korvath::Baza_MC& table, std::filesystem::path folder)
     // Qt's default (coarse) timer may tick up to 5 % early or late, at a moment that depends on
     // where the start falls against the clock's half seconds; the start-up's second is exact.
     AutoRun->setTimerType(Qt::PreciseTimer);
-    connect(AutoRun, &QTimer::timeout, this, [this] { run_handler([this] { AutoRunTimer(); }); });
+    connect(AutoRun, &QTimer::timeout, this,
+            [this] { run_window_.run_handler([this] { AutoRunTimer(); }); });
     AutoRun->start();
     korvath::app::startup_mark("timer");
 
-    run_handler([this] { FormCreate(); });
+    run_window_.run_handler([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() {
@@ -103,6 +93,17 @@ TForm1::~TForm1() {
     if (Form1 == this) {
         Form1 = nullptr;
     }
+}
+
+korvath::app::RunControls TForm1::run_controls() {
+    return {.window = *this,
+            .log = Dziennik,
+            .log_view = *Memo1,
+            .progress = *ProgressBar1,
+            .generate = *Button1,
+            .save = *Button2,
+            .operators = *ComboBox1,
+            .only_matched = *CheckBox1};
 }
 
 void TForm1::build_controls() {
@@ -153,7 +154,7 @@ void TForm1::build_controls() {
     Button1->setText(QStringLiteral("Generuj plik bazy danych numerów telefonicznych"));
     Button1->setEnabled(false);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { run_handler([this] { Button1Click(); }); });
+            [this] { run_window_.run_handler([this] { Button1Click(); }); });
 
     place(Label2, "Label2", {16, 49, 206, 13});
     Label2->setText(QStringLiteral("Logi procesu generowania numerów:"));
@@ -172,11 +173,9 @@ void TForm1::build_controls() {
     Button2->setText(QStringLiteral("Zapisz podsumowanie"));
     Button2->setEnabled(false);
     connect(Button2, &QPushButton::clicked, this,
-            [this] { run_handler([this] { Button2Click(); }); });
+            [this] { run_window_.run_handler([this] { Button2Click(); }); });
 
     place(ProgressBar1, "ProgressBar1", {16, 385, 721, 17});
-    ProgressBar1->setRange(0, progress_maximum_);
-    ProgressBar1->setValue(progress_position_);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
     ProgressBar1->setAccessibleName(QStringLiteral("Postęp"));
@@ -250,12 +249,12 @@ void TForm1::AutoRunTimer() {
     korvath::app::startup_mark("tick");
     // The window is drawn, with its first lines, before the load holds the thread.
     Dziennik.catch_up();
-    process_events();
+    run_window_.process_events();
     korvath::app::startup_mark("tick drawn");
     Wczytaj_baze();
     korvath::app::startup_mark("loaded");
     Dziennik.append(QStringLiteral("Program uruchomiony poprawnie - można generować bazy!"));
-    set_commands_enabled(true);
+    run_window_.set_commands_enabled(true);
     korvath::app::startup_mark("ready");
     if (korvath::app::startup_marks_wanted()) {
         // Once the ready line is drawn and the queue is empty, a measured start ends.
@@ -287,11 +286,11 @@ void TForm1::Button2Click() {
     }
     Dziennik.catch_up();
     korvath::app::write_file_replacing(path, korvath::app::report_bytes(Dziennik.text()));
-    show_notice(u"Zapisano raport do pliku!");
+    run_window_.show_notice(u"Zapisano raport do pliku!");
 }
 
 void TForm1::Wczytaj_baze() {
-    korvath::Wczytaj_baze(table_, folder_, *this);
+    korvath::Wczytaj_baze(table_, folder_, run_window_);
 }
 
 int TForm1::Szukaj_rekordu(std::u16string_view mc) const {
@@ -310,149 +309,11 @@ void TForm1::Zamknij_plik_kierunku() {
     generation_->Zamknij_plik_kierunku();
 }
 
-void TForm1::run_handler(const std::function<void()>& handler) {
-    // Errors are caught here rather than left to cross the toolkit's own frames on their way
-    // to the application object, which is not safe.
-    std::exception_ptr error;
-    ++running_handlers_;
-    try {
-        handler();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    --running_handlers_;
-    Dziennik.catch_up();
-    if (error) {
-        show_error(error);
-    }
-    if (running_handlers_ == 0 && close_requested_) {
-        close_requested_ = false;
-        close();
-    }
-}
-
-void TForm1::show_error(const std::exception_ptr& error) {
-    Dziennik.catch_up();
-    korvath::app::error_display(error, this);
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (running_handlers_ > 0) {
-        // The running handler finishes first; the window stays up and working meanwhile.
-        close_requested_ = true;
+    if (!run_window_.may_close()) {
         event->ignore();
         return;
     }
     AutoRun->stop();
     event->accept();
-}
-
-void TForm1::append_log(std::u16string_view line) {
-    Dziennik.append(qt_text(line));
-}
-
-void TForm1::set_progress_position(int position) {
-    progress_position_ = position;
-    show_progress();
-}
-
-void TForm1::apply_progress_maximum(int maximum) {
-    progress_maximum_ = maximum;
-    // A range of 0..0 would make the bar a busy indicator; an empty bar is what it means.
-    const int range = std::max(maximum, 1);
-    // Within the new range first: a value beyond it would be dropped by the bar unannounced.
-    if (ProgressBar1->value() > range) {
-        ProgressBar1->setValue(std::min(progress_position_, range));
-    }
-    ProgressBar1->setRange(0, range);
-    shown_progress_ = -1;
-    show_progress(true);
-}
-
-int TForm1::progress_maximum() const {
-    return progress_maximum_;
-}
-
-void TForm1::show_progress(bool now) {
-    const int position = std::clamp(progress_position_, 0, progress_maximum_);
-    const int step = progress_maximum_ > 0 ? static_cast<int>(static_cast<long long>(position) *
-                                                              kProgressSteps / progress_maximum_)
-                                           : 0;
-    if (step == shown_progress_) {
-        return;
-    }
-    // An emptied bar and a full one are shown at once: a run's start and its end.
-    const bool end = position == 0 || position == progress_maximum_;
-    // A position held back is shown by the pacer, which reads the latest one when it fires.
-    if (!now && !end && progress_pacer_->isActive()) {
-        return;
-    }
-    const bool due = now || end || !since_progress_shown_.isValid() ||
-                     since_progress_shown_.elapsed() >= kProgressIntervalMs;
-    if (!due) {
-        if (!progress_pacer_->isActive()) {
-            progress_pacer_->start(static_cast<int>(
-                std::max<qint64>(0, kProgressIntervalMs - since_progress_shown_.elapsed())));
-        }
-        return;
-    }
-    progress_pacer_->stop();
-    shown_progress_ = step;
-    if (ProgressBar1->value() != position) {
-        ProgressBar1->setValue(position);
-        since_progress_shown_.start();
-    }
-}
-
-void TForm1::process_events() {
-    // Looking at the queue costs a few microseconds even when it is empty, and a run asks after
-    // each of hundreds of thousands of plan lines; within a millisecond of the last look nothing
-    // a user did can be waiting long, so the next line's call serves it.
-    if (since_events_.isValid() && since_events_.nsecsElapsed() < 1'000'000) {
-        return;
-    }
-    Dziennik.catch_up_if_due();
-    QCoreApplication::processEvents();
-    since_events_.start();
-}
-
-void TForm1::show_notice(std::u16string_view text) {
-    Dziennik.catch_up();
-    if (close_requested_) {
-        // The program is closing: the box would close again at once.
-        return;
-    }
-    korvath::app::box_presenter().notice(this, qt_text(text));
-}
-
-void TForm1::set_commands_enabled(bool enabled) {
-    if (!enabled) {
-        // Disabling the focused command moves the focus on along the chain; the user's place is
-        // kept to be given back.
-        QWidget* focused = focusWidget();
-        const bool command = focused == Button1 || focused == Button2;
-        focus_to_return_ = command && focused->isEnabled() ? focused : nullptr;
-    }
-    Button1->setEnabled(enabled);
-    Button2->setEnabled(enabled);
-    if (!enabled) {
-        focus_fell_to_ = focusWidget();
-    } else if (focus_to_return_ != nullptr) {
-        // Only while the focus is still where it fell: a place the user chose meanwhile stays.
-        if (focusWidget() == focus_fell_to_) {
-            focus_to_return_->setFocus(Qt::OtherFocusReason);
-        }
-        focus_to_return_ = nullptr;
-    }
-}
-
-std::u16string_view TForm1::operator_text() const {
-    const QString text = ComboBox1->currentText();
-    operator_text_.assign(reinterpret_cast<const char16_t*>(text.constData()),
-                          static_cast<std::size_t>(text.size()));
-    return operator_text_;
-}
-
-bool TForm1::only_matched() const {
-    return CheckBox1->isChecked();
 }

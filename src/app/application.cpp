@@ -93,7 +93,7 @@ std::unique_ptr<TForm1> open_main_window(Application& app, Baza_MC& table,
     auto window = std::make_unique<TForm1>(table, std::move(folder));
     app.set_error_display([shown = QPointer<TForm1>(window.get())](const std::exception_ptr& e) {
         if (shown) {
-            shown->show_error(e);
+            shown->run_window().show_error(e);
         } else {
             error_display(e, nullptr);
         }

@@ -1,4 +1,4 @@
-// The application object. Errors are caught in two places: TForm1::run_handler catches what
+// The application object. Errors are caught in two places: RunWindow::run_handler catches what
 // leaves one of the window's own handlers and shows it over the window, and notify() here
 // catches what leaves any other handling of an event and shows it in the display it was given;
 // either way the event loop goes on.

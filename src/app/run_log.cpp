@@ -45,7 +45,7 @@ void RunLog::catch_up() {
 }
 
 void RunLog::catch_up_if_due() {
-    if (view_behind() && since_catch_up_.elapsed() >= kViewIntervalMs) {
+    if (view_behind() && since_catch_up_.elapsed() >= interval_ms_) {
         catch_up();
     }
 }

@@ -14,10 +14,11 @@ class LogView;
 
 class RunLog {
 public:
-    // The longest the view lags behind the lines while events are being processed.
-    static constexpr qint64 kViewIntervalMs = 50;
-
     explicit RunLog(LogView& view);
+
+    // The longest the view lags behind the lines while events are being processed; 0, the
+    // default, shows every line as it comes.
+    void set_catch_up_interval(qint64 ms) noexcept { interval_ms_ = ms; }
 
     // Adds the line after the last one; the view follows at once when it last caught up long
     // enough ago.
@@ -37,6 +38,7 @@ public:
 private:
     LogView& view_;
     QElapsedTimer since_catch_up_;
+    qint64 interval_ms_ = 0;
 };
 
 } // namespace korvath::app

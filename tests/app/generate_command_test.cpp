@@ -47,7 +47,8 @@ private slots:
         QCOMPARE(boxes_->boxes.front().log, report);
         QVERIFY(program_->window->Button1->isEnabled());
         QVERIFY(program_->window->Button2->isEnabled());
-        QCOMPARE(program_->window->progress_position(), program_->window->progress_maximum());
+        QCOMPARE(program_->window->run_window().progress_position(),
+                 program_->window->run_window().progress_maximum());
     }
 
     void area_files_are_the_expected_ones() {

@@ -3,6 +3,7 @@
 // context menu, the caret's blink, and the accessibility events of a caret move.
 #include "app/log/log_accessible.h"
 #include "app/log/log_view.h"
+#include "app/run_window.h"
 #include "support/window_tests.h"
 
 #include <QAccessible>
@@ -403,12 +404,13 @@ private slots:
     }
 
     // As lines come and the view follows them, the scroll bar's thumb, whose every move screen
-    // readers are told of, moves at most every kBarFollowMs and reaches the end soon after the
+    // readers are told of, moves at most every interval and reaches the end soon after the
     // last line; the user's hand on the bar finds it where the view is at once.
     void scroll_bar_follows_at_a_pace() {
         Box box({});
         QVERIFY(box.ok);
         LogView& view = *box.view;
+        view.set_bar_follow_interval(korvath::app::RunWindow::kBarFollowMs);
         QScrollBar* bar = view.verticalScrollBar();
         int moves = 0;
         connect(bar, &QScrollBar::valueChanged, bar, [&moves] { ++moves; });
@@ -423,7 +425,7 @@ private slots:
         run.start();
         follow(400);
         const qint64 run_ms = run.elapsed();
-        const int allowed = 2 + static_cast<int>(run_ms / LogView::kBarFollowMs);
+        const int allowed = 2 + static_cast<int>(run_ms / korvath::app::RunWindow::kBarFollowMs);
         QVERIFY2(moves <= allowed,
                  qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(run_ms)));
         // The rows of lines not yet laid out are estimated, so the range is checked by what it

@@ -387,7 +387,7 @@ private slots:
         }
         start({});
         boxes_->answer = program_->path("r.txt");
-        program_->window->append_log(line.toStdU16String());
+        program_->window->run_window().append_log(line.toStdU16String());
         save();
         QCOMPARE(read_all(program_->path("r.txt")), kThreeLines + bytes + "\r\n");
     }

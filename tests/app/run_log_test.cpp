@@ -2,6 +2,7 @@
 // and scrolled to the last, the report's text with CR LF, and emptied with the box.
 #include "app/log/log_view.h"
 #include "app/run_log.h"
+#include "app/run_window.h"
 #include "support/window_tests.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 using korvath::app::LogView;
 using korvath::app::RunLog;
+using korvath::app::RunWindow;
 
 class TestRunLog : public QObject {
     Q_OBJECT
@@ -23,6 +25,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         RunLog log(*view);
+        // Without an interval every line is shown as it comes.
+        log.append(QStringLiteral("od razu"));
+        QVERIFY(!log.view_behind());
+        log.clear();
+        log.set_catch_up_interval(RunWindow::kLogCatchUpMs);
         log.catch_up();
         for (int i = 0; i < 40; ++i) {
             log.append(QStringLiteral("Wiersz %1").arg(i));
@@ -35,7 +42,8 @@ private slots:
 
         // A line waits for the batch, unless the last catch-up is long enough ago.
         log.append(QStringLiteral("czeka"));
-        QTest::qWait(int(RunLog::kViewIntervalMs) + 10);
+        QVERIFY(log.view_behind());
+        QTest::qWait(int(RunWindow::kLogCatchUpMs) + 10);
         log.catch_up_if_due();
         QVERIFY(!log.view_behind());
         QCOMPARE(view->text().line(40), QStringLiteral("czeka"));

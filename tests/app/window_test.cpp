@@ -109,16 +109,16 @@ private slots:
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
         QVERIFY(form.CheckBox1->isChecked());
-        QVERIFY(form.only_matched());
+        QVERIFY(form.run_window().only_matched());
         QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Orange Polska S.A."));
         QCOMPARE(form.ComboBox1->currentIndex(), -1);
         QCOMPARE(form.ComboBox1->count(), 3);
         QCOMPARE(form.ComboBox1->itemText(1), QStringLiteral("Telefonia Dialog Sp. z o.o."));
-        QVERIFY(form.operator_text() == u"Orange Polska S.A.");
+        QVERIFY(form.run_window().operator_text() == u"Orange Polska S.A.");
         QCOMPARE(form.ProgressBar1->minimum(), 0);
         QCOMPARE(form.ProgressBar1->maximum(), 100);
         QCOMPARE(form.ProgressBar1->value(), 0);
-        QCOMPARE(form.progress_maximum(), 100);
+        QCOMPARE(form.run_window().progress_maximum(), 100);
         QVERIFY(form.AutoRun->isActive());
         QCOMPARE(form.AutoRun->interval(), 1000);
         QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -406,7 +406,7 @@ private slots:
         form.ComboBox1->clearEditText();
         QTest::keyClicks(form.ComboBox1, QStringLiteral("Moja Siec"));
         QTest::keyClick(form.ComboBox1, Qt::Key_Return);
-        QVERIFY(form.operator_text() == u"Moja Siec");
+        QVERIFY(form.run_window().operator_text() == u"Moja Siec");
         QCOMPARE(form.ComboBox1->count(), 3);
         // Typing the start of an item completes it.
         form.ComboBox1->clearEditText();
@@ -511,8 +511,8 @@ private slots:
         Started s;
         s.start();
         TForm1& form = *s.window;
-        form.set_progress_maximum(maximum);
-        form.set_progress_position(position);
+        form.run_window().set_progress_maximum(maximum);
+        form.run_window().set_progress_position(position);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.ProgressBar1);
         VERIFY_FOUND(face, QStringLiteral("the accessible interface of ProgressBar1"));
         QAccessibleValueInterface* value = face->valueInterface();
@@ -598,8 +598,8 @@ private slots:
 
         QCOMPARE(form.Dziennik.lines(), kStartLines + QStringList{kReadyLine});
         QVERIFY(form.Button1->isEnabled());
-        QCOMPARE(form.progress_maximum(), 250);
-        QCOMPARE(form.progress_position(), 250);
+        QCOMPARE(form.run_window().progress_maximum(), 250);
+        QCOMPARE(form.run_window().progress_position(), 250);
         QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
         QCOMPARE(form.Szukaj_rekordu(u"120249"), 250);
         QVERIFY(!form.AutoRun->isActive());
@@ -639,7 +639,7 @@ private slots:
         QVERIFY(!form.Button1->isEnabled());
         QVERIFY(!form.Button2->isEnabled());
         QVERIFY(!form.AutoRun->isActive());
-        QCOMPARE(form.progress_maximum(), 100);
+        QCOMPARE(form.run_window().progress_maximum(), 100);
         QVERIFY(form.isVisible());
     }
 
@@ -663,7 +663,7 @@ private slots:
         QTest::qWait(1300);
         QCOMPARE(s.window->Dziennik.lines(), kStartLines);
         QCOMPARE(s.window->Szukaj_rekordu(u"120000"), 0);
-        QCOMPARE(s.window->progress_maximum(), 100);
+        QCOMPARE(s.window->run_window().progress_maximum(), 100);
         QVERIFY(boxes.boxes.empty());
     }
 
@@ -704,12 +704,12 @@ private slots:
         TForm1& form = *s.window;
         form.AutoRun->stop();
         bool visible_meanwhile = false;
-        form.run_handler([&] {
+        form.run_window().run_handler([&] {
             QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
-            form.process_events();
+            form.run_window().process_events();
             visible_meanwhile = form.isVisible();
-            form.show_notice(u"Plik wygenerowany poprawnie!");
-            form.append_log(u"po zamknięciu");
+            form.run_window().show_notice(u"Plik wygenerowany poprawnie!");
+            form.run_window().append_log(u"po zamknięciu");
             throw korvath::platform::IoError(28);
         });
         QVERIFY(visible_meanwhile);
@@ -733,17 +733,18 @@ private slots:
         Started s;
         s.start();
         TForm1& form = *s.window;
-        form.set_progress_maximum(400);
-        form.set_progress_position(150);
-        QVERIFY_THROWS_EXCEPTION(korvath::core::ProgressRangeError, form.set_progress_maximum(-1));
-        QCOMPARE(form.progress_maximum(), 400);
-        QCOMPARE(form.progress_position(), 150);
+        form.run_window().set_progress_maximum(400);
+        form.run_window().set_progress_position(150);
+        QVERIFY_THROWS_EXCEPTION(korvath::core::ProgressRangeError,
+                                 form.run_window().set_progress_maximum(-1));
+        QCOMPARE(form.run_window().progress_maximum(), 400);
+        QCOMPARE(form.run_window().progress_position(), 150);
         QCOMPARE(form.ProgressBar1->maximum(), 400);
         QCOMPARE(form.ProgressBar1->value(), 150);
         // A maximum of 0 is an empty bar, not a busy indicator.
-        form.set_progress_maximum(0);
-        form.set_progress_position(0);
-        QCOMPARE(form.progress_maximum(), 0);
+        form.run_window().set_progress_maximum(0);
+        form.run_window().set_progress_position(0);
+        QCOMPARE(form.run_window().progress_maximum(), 0);
         QVERIFY(form.ProgressBar1->maximum() > form.ProgressBar1->minimum());
         QCOMPARE(form.ProgressBar1->value(), 0);
     }
@@ -761,45 +762,46 @@ private slots:
         const auto uninstall = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
         QProgressBar& bar = *form.ProgressBar1;
 
-        form.set_progress_maximum(70000);
+        form.run_window().set_progress_maximum(70000);
         QElapsedTimer run;
         run.start();
         for (int i = 0; i < 70000; i += 10) {
-            form.set_progress_position(i);
+            form.run_window().set_progress_position(i);
         }
         const qint64 run_ms = run.elapsed();
-        form.set_progress_position(70000);
+        form.run_window().set_progress_position(70000);
         QCOMPARE(bar.value(), 70000);
         // The first move and the full bar at once, the rest no closer than the interval.
-        const int allowed = 2 + static_cast<int>(run_ms / TForm1::kProgressIntervalMs);
+        const int allowed =
+            2 + static_cast<int>(run_ms / korvath::app::RunWindow::kProgressIntervalMs);
         QVERIFY2(
-            announced_values <= std::min(allowed, TForm1::kProgressSteps + 1),
+            announced_values <= std::min(allowed, korvath::app::RunWindow::kProgressSteps + 1),
             qPrintable(QStringLiteral("%1 changes in %2 ms").arg(announced_values).arg(run_ms)));
 
         // Emptied at once; a move within one step never shown; a step's move held, then shown.
-        form.set_progress_maximum(1000);
-        form.set_progress_position(0);
+        form.run_window().set_progress_maximum(1000);
+        form.run_window().set_progress_position(0);
         QCOMPARE(bar.value(), 0);
         run.start();
-        form.set_progress_position(9);
+        form.run_window().set_progress_position(9);
         const int at_once = bar.value();
-        if (run.elapsed() < TForm1::kProgressIntervalMs) {
+        if (run.elapsed() < korvath::app::RunWindow::kProgressIntervalMs) {
             QCOMPARE(at_once, 0);
         }
-        QTest::qWait(2 * TForm1::kProgressIntervalMs);
+        QTest::qWait(2 * korvath::app::RunWindow::kProgressIntervalMs);
         QCOMPARE(bar.value(), 0);
-        form.set_progress_position(1000);
+        form.run_window().set_progress_position(1000);
         QCOMPARE(bar.value(), 1000);
         run.start();
-        form.set_progress_position(0);
-        form.set_progress_position(300);
+        form.run_window().set_progress_position(0);
+        form.run_window().set_progress_position(300);
         const int held = bar.value();
-        if (run.elapsed() < TForm1::kProgressIntervalMs) {
+        if (run.elapsed() < korvath::app::RunWindow::kProgressIntervalMs) {
             QCOMPARE(held, 0);
         }
         QTRY_COMPARE(bar.value(), 300);
-        QCOMPARE(form.progress_position(), 300);
-        QCOMPARE(form.progress_maximum(), 1000);
+        QCOMPARE(form.run_window().progress_position(), 300);
+        QCOMPARE(form.run_window().progress_maximum(), 1000);
     }
 
     // When a run ends, the command that had the focus has it again; a focus elsewhere stays,
@@ -865,17 +867,17 @@ private slots:
         s.start();
         TForm1& form = *s.window;
         form.AutoRun->stop();
-        form.run_handler([&] {
+        form.run_window().run_handler([&] {
             form.Dziennik.catch_up();
             for (int i = 0; i < 500; ++i) {
-                form.append_log(u"linia");
+                form.run_window().append_log(u"linia");
             }
             QCOMPARE(form.Dziennik.lines().size(), 502);
             QVERIFY(form.Dziennik.view_behind());
-            QTest::qWait(int(korvath::app::RunLog::kViewIntervalMs) + 10);
-            form.process_events();
+            QTest::qWait(int(korvath::app::RunWindow::kLogCatchUpMs) + 10);
+            form.run_window().process_events();
             QVERIFY(!form.Dziennik.view_behind());
-            form.append_log(u"ostatnia");
+            form.run_window().append_log(u"ostatnia");
         });
         QCOMPARE(form.Memo1->text().plain_text(), form.Dziennik.lines().join('\n'));
         auto* bar = form.Memo1->verticalScrollBar();
@@ -885,9 +887,38 @@ private slots:
         QCOMPARE(form.Memo1->caret().caret_offset(), form.Memo1->text().character_count());
         QVERIFY(!form.Memo1->caret().has_selection());
         form.Memo1->caret().select(0, 5);
-        form.run_handler([&] { form.append_log(u"po zaznaczeniu"); });
+        form.run_window().run_handler([&] { form.run_window().append_log(u"po zaznaczeniu"); });
         QCOMPARE(form.Memo1->caret().anchor_offset(), 0);
         QCOMPARE(form.Memo1->caret().caret_offset(), 5);
+    }
+
+    // In the window the log's scroll bar, each of whose moves screen readers are told of, follows
+    // a run's lines at its own pace, not at every batch the view takes.
+    void log_scroll_bar_follows_a_run_at_its_pace() {
+        Started s;
+        s.start();
+        TForm1& form = *s.window;
+        form.AutoRun->stop();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QScrollBar* bar = form.Memo1->verticalScrollBar();
+        int moves = 0;
+        connect(bar, &QScrollBar::valueChanged, bar, [&moves] { ++moves; });
+        QElapsedTimer run;
+        run.start();
+        form.run_window().run_handler([&] {
+            // Some 2 ms a line: the run lasts long enough for the view to take many batches.
+            for (int i = 0; i < 400; ++i) {
+                form.run_window().append_log(u"Generuję numery dla początku: 123456");
+                form.run_window().process_events();
+                QTest::qSleep(2);
+            }
+        });
+        const qint64 run_ms = run.elapsed();
+        const int allowed = 2 + static_cast<int>(run_ms / korvath::app::RunWindow::kBarFollowMs);
+        QVERIFY2(moves <= allowed,
+                 qPrintable(QStringLiteral("%1 moves in %2 ms").arg(moves).arg(run_ms)));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 0);
     }
 };
 

@@ -184,12 +184,12 @@ void LogView::sync_bar(Pace pace) {
     bar->setPageStep(page_rows());
     bar->setRange(0, to_int(last));
     // The range is always told; only the thumb waits while lines come.
-    if (pace == Pace::kPaced) {
+    if (pace == Pace::kPaced && bar_follow_ms_ > 0) {
         if (bar_follow_.isActive()) {
             bar_behind_ = true;
             return;
         }
-        bar_follow_.start(LogView::kBarFollowMs, this);
+        bar_follow_.start(bar_follow_ms_, this);
     }
     bar_behind_ = false;
     bar->setValue(to_int(layout_.rows_before(top_)));

@@ -30,9 +30,6 @@ public:
 
     // Space between the box's edges and the text.
     static constexpr int kMargin = 4;
-    // How often, at the most, the scroll bar follows lines as they come. Each of its moves is an
-    // accessibility event; one for every batch of lines flooded screen readers in long runs.
-    static constexpr int kBarFollowMs = 250;
 
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
@@ -53,6 +50,9 @@ public:
 
     // Shows the last row of the last line at the bottom of the box.
     void scroll_to_end();
+    // How often, at the most, the scroll bar's thumb follows lines as they come (the user's own
+    // moves are told at once); 0, the default, follows them at once.
+    void set_bar_follow_interval(int ms) noexcept { bar_follow_ms_ = ms; }
     // Scroll as little as needed to show the caret's row, or the row of an offset.
     void ensure_caret_visible();
     void ensure_visible(qsizetype offset);
@@ -135,6 +135,7 @@ private:
     bool scrolling_ = false;
     // The thumb's pace while lines come, and whether it waits behind the view.
     QBasicTimer bar_follow_;
+    int bar_follow_ms_ = 0;
     bool bar_behind_ = false;
     // Where the mouse is while a drag goes on, and the drag's scrolling past an edge.
     QPoint drag_point_;
