@@ -51,7 +51,7 @@ THRESHOLD = 2.0
 # The one environment valgrind and the driver see, whoever starts the check (the preloaded clock
 # and pool are added to it).
 ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "QT_QPA_PLATFORM": "offscreen",
-               "QT_HASH_SEED": "0"}
+               "QT_HASH_SEED": "0", "GLIBC_TUNABLES": "glibc.malloc.mmap_threshold=131072"}
 # The window stage's instructions over those of scan plus generate that the window should keep to.
 WINDOW_GOAL = 1.25
 
