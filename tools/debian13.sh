@@ -58,14 +58,6 @@ case "$desktop" in
     ;;
 esac
 
-# Unmounts what a run that was killed may have left (a run's own mounts live in its namespace).
-unmount_under() {
-    local m
-    while read -r m; do
-        [ -n "$m" ] && { umount "$m" 2>/dev/null || umount -l "$m"; }
-    done < <(awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r)
-}
-
 # The host's Debian mirror and security mirror, as apt has them for the host's own release.
 mirror_for() {
     apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
@@ -139,12 +131,11 @@ make_root() {
         exit 1
     fi
     command -v debootstrap >/dev/null || {
-        apt-get update
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends debootstrap
+        apt-get -o DPkg::Lock::Timeout=900 update
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+            --no-install-recommends debootstrap
     }
     echo "debian13: making the root ${root##*/} from $mirror (security: ${security:-none})"
-    unmount_under "$root"
-    unmount_under "$new"
     rm -rf --one-file-system "$new"
     debootstrap --variant=minbase "$release" "$new" "$mirror"
     rm -f "$new/etc/apt/sources.list"
